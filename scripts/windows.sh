@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Windows program: cross-builds build-win/LumioVeyra.exe with mingw-w64,
 # checks that it is one self-contained file that needs only DLLs of Windows
-# itself, and smoke-tests it under Wine on a virtual desktop (the launcher's
-# screenshot lands in artifacts/wine-launcher.png). Needs the packages of
-# scripts/install-deps.sh.
+# itself, runs the Windows tests (build-win/tests/win32/lv_win32_tests.exe)
+# under Wine and smoke-tests the program there on a virtual desktop (the
+# launcher's screenshot lands in artifacts/wine-launcher.png). Needs the
+# packages of scripts/install-deps.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,6 +26,23 @@ system_dlls=/usr/lib/i386-linux-gnu/wine/i386-windows
 for dll in $(i686-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p'); do
   [ -e "$system_dlls/${dll,,}" ] || { echo "$exe imports $dll, which Windows does not provide" >&2; exit 1; }
 done
+
+# The tests run in a Wine prefix of their own, as on a Chinese Windows (code
+# page 936), with nothing between them and 127.0.0.1. The HTTP test server
+# runs on the Linux side until its standard input, fd 3 here, closes.
+scratch=$(mktemp -d)
+export WINEPREFIX="$scratch/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installers
+unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY all_proxy ALL_PROXY
+trap 'exec 3>&-; wineserver -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
+exec 3> >(exec /usr/bin/python3 tests/support/http_fixture_server.py "$scratch/ports")
+for _ in $(seq 300); do [ -s "$scratch/ports" ] && break; sleep 0.2; done
+# The prefix is made on the display the tests use: Wine's desktop keeps the
+# display it started with. Wine reports a server that stays silent past the
+# receive time-out as a dropped connection (12030) where Windows reports the
+# time-out (12002), so that one case is left out here.
+LV_HTTP_FIXTURE_PORTS="$(cat "$scratch/ports")" xvfb-run -a env LC_ALL=zh_CN.UTF-8 sh -c \
+  'wineboot -i >/dev/null 2>&1 &&
+   wine build-win/tests/win32/lv_win32_tests.exe --gtest_filter=-HttpClientTest.SilentServerTimesOut'
 
 mkdir -p artifacts
 /usr/bin/python3 tests/wine/smoke_test.py "$exe" "$(pwd)"
