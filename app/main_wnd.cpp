@@ -35,7 +35,6 @@ constexpr Rect kForumArea{736, 219, 835, 255};
 constexpr Rect kServiceArea{838, 219, 937, 255};
 constexpr Rect kPageArea{351, 263, 976, 632};
 
-constexpr wchar_t kPayQuery[] = L"/?g=vy";
 constexpr wchar_t kServicePath[] = L"/kefu/";
 
 std::wstring FolderOf(const std::wstring& path) {
@@ -131,7 +130,7 @@ LRESULT CMainWnd::OnCreate() {
   LoadOperatorHosts(m_strModuleDir);
   const OperatorHosts& hosts = GetOperatorHosts();
   m_areas[2].address = hosts.site;
-  m_areas[3].address = hosts.pay + kPayQuery;
+  m_areas[3].address = RechargeCentreAddress();
   m_areas[4].address = hosts.kefu + kServicePath;
   m_areas[5].address = hosts.site;
 

@@ -13,8 +13,15 @@ constexpr wchar_t kServersSection[] = L"servers";
 // machine.
 constexpr wchar_t kDefaultBase[] = L"http://127.0.0.1:8080";
 
+// The portal's pages are always reached over plain http, whatever scheme the
+// configured base address has.
+constexpr wchar_t kPortalScheme[] = L"http://";
+constexpr wchar_t kRechargeQuery[] = L"/?g=vy";
+
+const OperatorHosts kDefaults{kDefaultBase, kDefaultBase, kDefaultBase, kDefaultBase, kDefaultBase, kDefaultBase};
+
 OperatorHosts& Hosts() {
-  static OperatorHosts hosts{kDefaultBase, kDefaultBase, kDefaultBase, kDefaultBase, kDefaultBase, kDefaultBase};
+  static OperatorHosts hosts = kDefaults;
   return hosts;
 }
 
@@ -28,6 +35,7 @@ std::wstring TrimTrailingSlash(std::wstring s) {
 void LoadOperatorHosts(const std::wstring& module_dir) {
   const std::wstring path = module_dir + kServersFile;
   OperatorHosts& hosts = Hosts();
+  hosts = kDefaults;  // a key the file lacks keeps its default, not an earlier file's value
   struct Entry {
     const wchar_t* key;
     std::wstring* field;
@@ -48,5 +56,9 @@ std::wstring HostOf(const std::wstring& base_address) {
   if (slash != std::wstring::npos) rest.resize(slash);
   return rest;
 }
+
+std::wstring PortalAddress(const std::wstring& path) { return kPortalScheme + HostOf(Hosts().portal) + path; }
+
+std::wstring RechargeCentreAddress() { return Hosts().pay + kRechargeQuery; }
 
 }  // namespace lv

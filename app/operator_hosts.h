@@ -24,4 +24,10 @@ const OperatorHosts& GetOperatorHosts();
 // The host part of a base address: "http://127.0.0.1:8080" gives "127.0.0.1:8080".
 std::wstring HostOf(const std::wstring& base_address);
 
+// A page of the portal: "http://", the portal's host, then `path` (which
+// starts with "/").
+std::wstring PortalAddress(const std::wstring& path);
+// The payment site's recharge centre, opened in the user's browser.
+std::wstring RechargeCentreAddress();
+
 }  // namespace lv

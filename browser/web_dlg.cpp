@@ -20,7 +20,6 @@ constexpr Size kTemplateSize{320, 200};
 // much on the right.
 constexpr int kBrowserRightInset = 4;
 
-constexpr wchar_t kAccessScheme[] = L"http://";
 constexpr wchar_t kAccessPath[] = L"/game/s/wdAccess/?name=vy&uid=%s&suid=%s";
 // A navigation of the page to an address with this marker opens the game.
 constexpr wchar_t kGameNavigationMarker[] = L"client = 1";
@@ -76,8 +75,7 @@ bool CWebDlg::OnInitDialog() {
   if (!m_pWebBrowser) return false;
   AttachClientSite(*m_pWebBrowser, m_pClientSite);
 
-  const std::wstring address = kAccessScheme + HostOf(GetOperatorHosts().portal) +
-                               FillIn(kAccessPath, {m_pParent->m_strUid, m_pParent->m_strSuid});
+  const std::wstring address = PortalAddress(FillIn(kAccessPath, {m_pParent->m_strUid, m_pParent->m_strSuid}));
   m_pWebBrowser->SetSilent(true);
   m_pWebBrowser->Navigate(address);
   return true;

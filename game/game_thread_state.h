@@ -26,9 +26,11 @@ struct GameThreadState {
   Gate m_hBlinkGate;                  // the activation button's blink
   std::atomic<int> m_bCleaning{0};    // a cache-cleaning run is under way
   std::atomic<int> m_bVipPending{0};  // a customer-service message waits: the VIP button blinks
-  // The activation button; empty when hidden. GUI thread only: the window's
-  // layout and the drawing that workers hand to DrawOnWindow use it.
+  // The activation and clear-cache buttons; the activation button's is empty
+  // when hidden. GUI thread only: the window's layout and the drawing that
+  // workers hand to DrawOnWindow use them.
   Rect m_rcBind;
+  Rect m_rcClean;
 };
 
 }  // namespace lv

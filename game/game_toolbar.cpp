@@ -5,6 +5,9 @@
 #include "app/bosskey_dlg.h"
 #include "app/main_wnd.h"
 #include "app/messages.h"
+#include "app/operator_hosts.h"
+#include "browser/jihuo_wnd.h"
+#include "browser/pay_wnd.h"
 #include "game/activation_blink.h"
 #include "game/caption.h"
 #include "game/vaziv_game.h"
@@ -52,7 +55,7 @@ std::array<ButtonRef, 7> HoverButtons(CVazivGame& g) {
       {G::kMin, &g.m_rcMin, &g.m_nMinState},
       {G::kMax, &g.m_rcMax, &g.m_nMaxState},
       {G::kServer, &g.m_rcServer, &g.m_nServerState},
-      {G::kClean, &g.m_rcClean, &g.m_nCleanState},
+      {G::kClean, &g.m_pShared->m_rcClean, &g.m_nCleanState},
       {G::kBoss, &g.m_rcBoss, &g.m_nBossState},
       {G::kPay, &g.m_rcPay, &g.m_nPayState},
   }};
@@ -81,8 +84,8 @@ void CVazivGame::LayoutToolbar() {
   m_rcServer = Rect{left, kTextButtonTop, left + WidthOf(m_pImgServer),
                     kTextButtonTop + HeightOf(m_pImgServer) / kTextButtonFrames};
   left = m_rcServer.right + kTextButtonGap;
-  m_rcClean = Rect{left, kTextButtonTop, left + WidthOf(m_pImgClean), m_rcServer.bottom};
-  left = m_rcClean.right + kTextButtonGap;
+  m_pShared->m_rcClean = Rect{left, kTextButtonTop, left + WidthOf(m_pImgClean), m_rcServer.bottom};
+  left = m_pShared->m_rcClean.right + kTextButtonGap;
   m_rcBoss = Rect{left, kTextButtonTop, left + WidthOf(m_pImgBoss), m_rcServer.bottom};
   left = m_rcBoss.right + kBeforeCaptionButtons;
   m_rcMin = Rect{left, kCaptionButtonTop, left + WidthOf(m_pImgMin) / kCaptionFrames,
@@ -125,7 +128,7 @@ void CVazivGame::DrawToolbar(Canvas& canvas) {
   const ImagePtr& max = g_pMainWnd->m_bGameMaximized ? m_pImgRestore : m_pImgMax;
   DrawHorizontalSprite(canvas, max.get(), m_rcMax, m_nMaxState);
   const ImagePtr& clean = m_pShared->m_bCleaning ? m_pImgCleaning : m_pImgClean;
-  DrawVerticalSprite(canvas, clean.get(), m_rcClean, m_nCleanState);
+  DrawVerticalSprite(canvas, clean.get(), m_pShared->m_rcClean, m_nCleanState);
   // The activation button is not painted here: its blink draws it.
 }
 
@@ -163,7 +166,7 @@ void CVazivGame::RefreshHover() {
   for (const Rect* r : {&m_rcClose, &m_rcMin, &m_rcMax, &m_rcServer, &m_rcBoss, &m_rcVip, &m_rcPay}) {
     p.InvalidateRect(h, r, false);
   }
-  const Rect& c = m_rcClean;
+  const Rect& c = m_pShared->m_rcClean;
   if (!m_pShared->m_bCleaning) {
     p.InvalidateRect(h, &c, false);
     return;
@@ -237,7 +240,7 @@ void CVazivGame::OnLButtonUp(Point pt) {
     if (fire(m_rcMin, m_nMinState, 2)) p.SendMessage(h, wm::SYSCOMMAND, sc::MINIMIZE, 0);
   } else if (m_rcServer.Contains(pt)) {
     if (fire(m_rcServer, m_nServerState, 1)) ConfirmLeaveGame();
-  } else if (m_rcClean.Contains(pt)) {
+  } else if (m_pShared->m_rcClean.Contains(pt)) {
     if (m_nCleanState == 1) {
       m_nCleanState = 0;
       StartCacheClean();  // which repaints the button itself
@@ -261,14 +264,20 @@ void CVazivGame::OnBossKeyButton() {
   dialog.DoModal();
 }
 
-// The cache cleaner starts its cleaning and spinner threads here.
-void CVazivGame::StartCacheClean() {}
+// A panel that is open (or still loading) keeps the button from opening another.
+void CVazivGame::OpenPayment() {
+  if (m_pPayWnd) return;
+  const std::wstring& address = g_pMainWnd->m_strPayUrl;
+  if (address.empty()) {
+    platform().ShellOpen(RechargeCentreAddress());  // the server list gave no payment page
+    return;
+  }
+  m_pPayWnd = std::make_unique<CPayWnd>(this, address);
+}
 
-// The payment window opens here.
-void CVazivGame::OpenPayment() {}
-
-// The account-activation window opens here.
-void CVazivGame::OpenActivation() {}
+void CVazivGame::OpenActivation() {
+  if (!m_pBindWnd) m_pBindWnd = std::make_unique<CJihuoWnd>(this);
+}
 
 // The VIP customer service shows its chat window or links up the chat here.
 void CVazivGame::OpenVipChat() {}

@@ -6,6 +6,8 @@
 #include "app/main_wnd.h"
 #include "app/messages.h"
 #include "app/ravaruza_app.h"
+#include "browser/jihuo_wnd.h"
+#include "browser/pay_wnd.h"
 #include "browser/web_ctrl_interface.h"
 #include "game/caption.h"
 
@@ -69,11 +71,11 @@ std::wstring FormatTitle(const std::wstring& first, const std::wstring& second) 
 }
 
 // A popup of the game window is done: close and delete it.
-void CloseOwnedWindow(Window*& popup) {
+template <class Popup>
+void CloseOwnedWindow(std::unique_ptr<Popup>& popup) {
   if (!popup) return;
   platform().SendMessage(popup->GetSafeHwnd(), wm::CLOSE, 0, 0);
-  delete popup;
-  popup = nullptr;
+  popup.reset();
 }
 
 }  // namespace
@@ -398,11 +400,7 @@ void CVazivGame::ToggleMaximize() {
   } else {
     p.SendMessage(h, wm::SYSCOMMAND, sc::MAXIMIZE, 0);
   }
-  if (m_pPayWnd) {
-    constexpr int kPayFromRight = 400, kPayTop = 40, kPayWidth = 238, kPayHeight = 270;
-    const int x = m_nWidth - kPayFromRight;
-    p.MoveWindow(m_pPayWnd->GetSafeHwnd(), Rect{x, kPayTop, x + kPayWidth, kPayTop + kPayHeight}, true);
-  }
+  if (m_pPayWnd) p.MoveWindow(m_pPayWnd->GetSafeHwnd(), PayPanelPlacement(m_nWidth), true);
 }
 
 void CVazivGame::OnTimer(unsigned id) {
@@ -417,6 +415,10 @@ void CVazivGame::OnClose() {
   // The gates first: no worker draws into the closing window any more.
   m_pShared->m_hBlinkGate.Close();
   m_imFields.clear();
+  // The panels go with the window that holds them.
+  CloseOwnedWindow(m_pPayWnd);
+  CloseOwnedWindow(m_pBindWnd);
+  CloseOwnedWindow(m_pVipWnd);
   for (const auto& [id, image] : SkinImages()) image->reset();
   p.KillTimer(h, m_nBlinkTimer);
   m_pFont.reset();

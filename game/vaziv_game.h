@@ -17,6 +17,8 @@
 namespace lv {
 
 class CWebCtrlInterFace;
+class CJihuoWnd;
+class CPayWnd;
 
 class CVazivGame : public Window, public BrowserEvents {
  public:
@@ -71,16 +73,15 @@ class CVazivGame : public Window, public BrowserEvents {
       m_rcEdgeBottomLeft, m_rcEdgeBottomRight;
   bool m_bTracking = false;
   std::unique_ptr<FontSpec> m_pFont;
-  Window* m_pPayWnd = nullptr;   // the payment window while it exists; owned
-  Window* m_pBindWnd = nullptr;  // the account-activation window while it exists; owned
+  std::unique_ptr<CPayWnd> m_pPayWnd;     // the payment window while it exists
+  std::unique_ptr<CJihuoWnd> m_pBindWnd;  // the account-activation window while it exists
   unsigned m_nBlinkTimer;
-  Window* m_pVipWnd = nullptr;  // the VIP message window while it exists; owned
+  std::unique_ptr<Window> m_pVipWnd;  // the VIP message window while it exists
   // The customer-service parameter texts; empty until a parameter string has
   // been accepted. Present means that the VIP button is present.
   std::vector<std::string> m_imFields;
   Rect m_rcBrowser;
   std::unique_ptr<ToolTip> m_tip;
-  Rect m_rcClean;
   std::unique_ptr<BrowserPane> m_pWebBrowser;  // null when it could not be created
   CWebCtrlInterFace* m_pClientSite = nullptr;  // reference-counted
   // The gates, flags and rectangle that the worker threads share.

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace lv::os {
 
@@ -19,6 +21,32 @@ void EnableDebugPrivilege();
 
 // Gives back as much of this process's memory to the system as it can.
 void TrimOwnWorkingSet();
+
+// The running processes; nullopt when they cannot be listed.
+using ProcessId = std::uint32_t;
+std::optional<std::vector<ProcessId>> ListProcesses();
+// Takes as much of a process's memory out of its working set as the system
+// allows; false when the process may not be touched.
+bool TrimProcessWorkingSet(ProcessId id);
+
+// Folders, as the system lists them ("." and ".." included). A link (a
+// symbolic link, junction or other reparse point) is reported as a link and
+// never followed: removing it removes the link, not what it points at.
+#ifdef _WIN32
+constexpr wchar_t kPathSeparator = L'\\';
+#else
+constexpr wchar_t kPathSeparator = L'/';
+#endif
+struct FolderEntry {
+  std::wstring name;
+  bool folder = false;     // a folder itself, or a link that Windows keeps as a folder (a junction)
+  bool link = false;
+  bool read_only = false;  // the read-only attribute; on Linux, no write permission for the owner
+};
+std::optional<std::vector<FolderEntry>> ListFolder(const std::wstring& path);
+bool ClearReadOnly(const std::wstring& path);  // never through a link
+bool RemoveFile(const std::wstring& path);     // a file, or a link that is not a folder
+bool RemoveFolder(const std::wstring& path);   // an empty folder, or a folder link
 
 // Profile (INI) files with the semantics of the Windows profile functions:
 // section and key names match without regard to case, a value is read into a

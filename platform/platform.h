@@ -171,6 +171,10 @@ class Platform {
   virtual void SetForegroundWindow(Handle h) = 0;
   virtual void SetFocus(Handle h) = 0;
   virtual void EnableWindow(Handle h, bool enable) = 0;
+  // Makes a popup the child of the top-level window `parent`, as Win32 does:
+  // its rectangle keeps its numbers, which from now on are in the parent's
+  // client coordinates; it is clipped by the parent, moves, hides and shows
+  // with it, and stays above the parent's browser pane.
   virtual void SetParent(Handle child, Handle parent) = 0;
   virtual void SetTopmost(Handle h, bool topmost) = 0;
   virtual void InvalidateRect(Handle h, const Rect* rect, bool erase) = 0;
@@ -221,7 +225,16 @@ class Platform {
   virtual std::unique_ptr<BrowserPane> CreateBrowserPane(Handle parent, const Rect& rect, int control_id,
                                                          BrowserEvents* events) = 0;
 
-  // Dialog pieces.
+  // The browser engine's web cache, which every pane shares. Any thread;
+  // each returns when done.
+  // Deletes every cached entry except cookies; false when the cache could
+  // not be opened.
+  virtual bool DeleteUrlCacheEntries() = 0;
+  // The folder the engine keeps its cached files in; empty when unknown.
+  virtual std::wstring InternetCacheFolder() = 0;
+
+  // Dialog pieces. A message box may be asked for on any thread: off the
+  // GUI thread it waits for its answer without holding the windows up.
   virtual int MessageBox(Handle owner, const std::wstring& text, const std::wstring& caption,
                          unsigned flags) = 0;
   virtual std::unique_ptr<HotKeyControl> CreateHotKeyControl(Handle parent, const Rect& rect, int id) = 0;

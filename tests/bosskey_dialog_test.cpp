@@ -206,7 +206,7 @@ TEST_F(BossKeyDialogTest, RefusedKeyKeepsTheDialogOpenAndThePreviousKeyWorking) 
     Choose(dlg, kCtrlAlt, kVkZ);
     Mouse(h, wm::LBUTTONUP, kOnOk);
     ASSERT_EQ(desk.message_boxes().size(), 1u);
-    const auto& box = desk.message_boxes()[0];
+    const auto box = desk.message_boxes()[0];
     EXPECT_EQ(box.text, L"注册热键失败");
     EXPECT_EQ(box.caption, L"LumioVeyra");
     EXPECT_EQ(box.flags, mb::OK | mb::ICONEXCLAMATION);

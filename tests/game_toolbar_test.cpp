@@ -39,16 +39,6 @@ class GameToolbarTest : public testing::GameTest {
     }
     return false;
   }
-  // Until the blink worker has ended and its last drawing has run.
-  void WaitForBlinkToEnd() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (game->m_pShared.use_count() > 1 && std::chrono::steady_clock::now() < deadline) {
-      desk.Pump();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    desk.Pump();
-    ASSERT_EQ(game->m_pShared.use_count(), 1);
-  }
   // One blink step: the worker wakes, hands over its drawing and sleeps again.
   void Step(int sleeps_so_far) {
     desk.Advance(150);
@@ -79,7 +69,7 @@ TEST_F(GameToolbarTest, LaysOutTheButtonsFromTheRightEdge) {
     }
     EXPECT_EQ(game->m_rcPay, (Rect{909, 9, 984, 31}));
     EXPECT_EQ(game->m_rcServer, (Rect{989, 9, 1054, 31}));
-    EXPECT_EQ(game->m_rcClean, (Rect{1059, 9, 1134, 31}));
+    EXPECT_EQ(game->m_pShared->m_rcClean, (Rect{1059, 9, 1134, 31}));
     EXPECT_EQ(game->m_rcBoss, (Rect{1139, 9, 1204, 31}));
     EXPECT_EQ(game->m_rcMin, (Rect{1212, 7, 1237, 32}));
     EXPECT_EQ(game->m_rcMax, (Rect{1240, 7, 1265, 32}));
@@ -129,7 +119,7 @@ TEST_F(GameToolbarTest, AReleaseFiresOnlyWhatThePressOrHoverArmed) {
   EXPECT_TRUE(desk.message_boxes().empty());
 
   // Released without a hover first: nothing, not even a repaint.
-  for (const Rect* r : {&game->m_rcServer, &game->m_rcBoss, &game->m_rcClean, &game->m_rcPay, &game->m_rcMin}) {
+  for (const Rect* r : {&game->m_rcServer, &game->m_rcBoss, &game->m_pShared->m_rcClean, &game->m_rcPay, &game->m_rcMin}) {
     st().invalidated.clear();
     At(wm::LBUTTONUP, *r);
     EXPECT_TRUE(st().invalidated.empty());
@@ -149,7 +139,7 @@ TEST_F(GameToolbarTest, CloseAndChooseServerAskBeforeLeavingTheGame) {
     desk.ClearPostedLog();
     Click(*button);  // Cancel: the game stays
     ASSERT_FALSE(desk.message_boxes().empty());
-    const headless::MessageBoxRecord& box = desk.message_boxes().back();
+    const headless::MessageBoxRecord box = desk.message_boxes().back();
     EXPECT_EQ(box.text, L"确定要退出当前正在玩的游戏吗？");
     EXPECT_EQ(box.caption, L"退出提示");
     EXPECT_EQ(box.flags, mb::OKCANCEL | mb::ICONQUESTION);
@@ -207,7 +197,7 @@ TEST_F(GameToolbarTest, HoverRefreshSparesTheSpinnerWhileCleaning) {
   st().invalidated.clear();
   At(wm::MOUSEMOVE, game->m_rcClose);
   const std::vector<Rect>& inv = st().invalidated;
-  const Rect c = game->m_rcClean;
+  const Rect c = game->m_pShared->m_rcClean;
   EXPECT_EQ(std::count(inv.begin(), inv.end(), c), 0);
   for (const Rect& strip : {Rect{c.left + 22, c.top, c.right, c.bottom}, Rect{c.left, c.top, c.left + 5, c.bottom},
                             Rect{c.left, c.top, c.left + 22, c.top + 2},
@@ -248,7 +238,7 @@ TEST_F(GameToolbarTest, ActivationButtonBlinksItsFramesAndGoesOnceActivated) {
   for (int i = 11; i < 20; ++i) Step(i);
   st().invalidated.clear();
   desk.Advance(150);
-  WaitForBlinkToEnd();
+  WaitForWorkersToEnd();
   EXPECT_EQ(desk.sleeps(), 20);
   EXPECT_EQ(draws.size(), 18u);
   EXPECT_EQ(game->m_pShared->m_rcBind, (Rect{0, 0, -1, -1}));

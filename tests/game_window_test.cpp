@@ -224,7 +224,7 @@ TEST_F(GameWindowTest, EscapeIsSwallowedAndSystemMinimiseIconifies) {
   EXPECT_EQ(launcher->m_bGameMaximized, 1);  // still maximised underneath
 }
 
-// A stand-in for the payment, activation and VIP message windows.
+// A stand-in for the VIP message window.
 class Popup : public Window {
  public:
   explicit Popup(bool* deleted) : deleted_(deleted) {
@@ -236,53 +236,23 @@ class Popup : public Window {
     *deleted_ = true;
     if (GetSafeHwnd()) platform().DestroyWindow(GetSafeHwnd());
   }
-  LRESULT WindowProc(unsigned message, WPARAM wParam, LPARAM lParam) override {
-    if (message == wm::CLOSE) ++closes;
-    return Default(message, wParam, lParam);
-  }
-  int closes = 0;
 
  private:
   bool* deleted_;
 };
 
-TEST_F(GameWindowTest, PopupsThatAreDoneAreClosedAndDeleted) {
-  StartLauncher();
-  OpenGame();
-  const struct {
-    unsigned message;
-    Window* CVazivGame::*field;
-  } kCases[] = {
-      {WM_CLOSE_PAY, &CVazivGame::m_pPayWnd},
-      {WM_CLOSE_BIND, &CVazivGame::m_pBindWnd},
-      {WM_CLOSE_VIPMSG, &CVazivGame::m_pVipWnd},
-  };
-  for (const auto& c : kCases) {
-    bool deleted = false;
-    auto* popup = new Popup(&deleted);
-    const Handle ph = popup->GetSafeHwnd();
-    game->*c.field = popup;
-    platform().PostMessage(h, c.message, 0, 0);
-    desk.Pump();
-    EXPECT_TRUE(deleted);
-    EXPECT_FALSE(platform().IsWindow(ph));
-    EXPECT_EQ(game->*c.field, nullptr);
-    platform().PostMessage(h, c.message, 0, 0);  // again, with nothing to close
-    desk.Pump();
-  }
-}
-
-TEST_F(GameWindowTest, TheOpenPaymentWindowFollowsMaximiseAndRestore) {
+TEST_F(GameWindowTest, TheVipWindowThatIsDoneIsClosedAndDeleted) {
   StartLauncher();
   OpenGame();
   bool deleted = false;
-  auto* pay = new Popup(&deleted);
-  game->m_pPayWnd = pay;
-  game->ToggleMaximize();  // restore: 1300 wide
-  EXPECT_EQ(desk.state(pay->GetSafeHwnd()).rect, (Rect{900, 40, 900 + 238, 40 + 270}));
-  game->ToggleMaximize();  // maximise: 1366 wide
-  EXPECT_EQ(desk.state(pay->GetSafeHwnd()).rect, (Rect{966, 40, 966 + 238, 40 + 270}));
-  platform().PostMessage(h, WM_CLOSE_PAY, 0, 0);
+  game->m_pVipWnd = std::make_unique<Popup>(&deleted);
+  const Handle ph = game->m_pVipWnd->GetSafeHwnd();
+  platform().PostMessage(h, WM_CLOSE_VIPMSG, 0, 0);
+  desk.Pump();
+  EXPECT_TRUE(deleted);
+  EXPECT_FALSE(platform().IsWindow(ph));
+  EXPECT_EQ(game->m_pVipWnd, nullptr);
+  platform().PostMessage(h, WM_CLOSE_VIPMSG, 0, 0);  // again, with nothing to close
   desk.Pump();
 }
 

@@ -40,14 +40,7 @@ class WebDlgTest : public testing::HeadlessTest {
   bool Visible(Handle w) { return platform().IsWindowVisible(w); }
 
   // The page's window.external, as the pane's engine gets it.
-  IDispatch* External() {
-    void* handler = nullptr;
-    pane()->site()->QueryInterface(IID_IDocHostUIHandler, &handler);
-    IDispatch* external = nullptr;
-    static_cast<IDocHostUIHandler*>(handler)->GetExternal(&external);
-    static_cast<IDocHostUIHandler*>(handler)->Release();
-    return external;
-  }
+  IDispatch* External() { return testing::ExternalOf(pane()->site()); }
   std::wstring WdJapi(const wchar_t* method, const wchar_t* argument) {
     return testing::Call(External(), L"WD_JAPI", {Text(method), Text(argument)}).text;
   }

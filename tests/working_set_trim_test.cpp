@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -19,15 +24,23 @@ std::size_t ResidentBytes() {
   return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
 }
 
-bool SystemHasSwap() {
-  std::ifstream meminfo("/proc/meminfo");
+// A process's resident memory and the part of it used lately, from its
+// smaps_rollup: pages marked cold lose their "referenced" mark.
+struct Residence {
+  std::size_t rss_kib = 0, referenced_kib = 0;
+};
+Residence ResidenceOf(pid_t pid) {
+  std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  rollup.ignore(4096, '\n');  // the heading line: the address range it sums up
+  Residence r;
   std::string key;
   std::size_t kib = 0;
-  while (meminfo >> key >> kib) {
-    if (key == "SwapTotal:") return kib > 0;
-    meminfo.ignore(64, '\n');
+  while (rollup >> key >> kib) {
+    if (key == "Rss:") r.rss_kib = kib;
+    if (key == "Referenced:") r.referenced_kib = kib;
+    rollup.ignore(64, '\n');
   }
-  return false;
+  return r;
 }
 
 TEST(WorkingSetTrim, GivesBackFreedHeapMemory) {
@@ -47,20 +60,52 @@ TEST(WorkingSetTrim, GivesBackFreedHeapMemory) {
   EXPECT_LT(after + kTotal / 4, before) << "before " << before / kMiB << " MiB, after " << after / kMiB << " MiB";
 }
 
-TEST(WorkingSetTrim, KeepsTheContentsOfMemoryInUse) {
+TEST(WorkingSetTrim, MarksMemoryInUseColdAndKeepsItsContents) {
   constexpr std::size_t kSize = 64 * kMiB;
   std::vector<unsigned char> kept(kSize);
   for (std::size_t i = 0; i < kSize; ++i) kept[i] = static_cast<unsigned char>(i * 131 + 7);
-  const std::size_t before = ResidentBytes();
+  const Residence before = ResidenceOf(::getpid());
   os::TrimOwnWorkingSet();
-  const std::size_t after = ResidentBytes();
-  // Only swap can take pages that are still in use; without it they stay.
-  if (SystemHasSwap()) {
-    EXPECT_LT(after + kSize / 2, before);
-  }
+  const Residence after = ResidenceOf(::getpid());
+  // Cold, not paged out: still resident, first in line when memory is short.
+  EXPECT_LT(after.referenced_kib + kSize / 1024 / 2, before.referenced_kib);
+  EXPECT_GT(after.rss_kib + kSize / 1024 / 2, before.rss_kib);
   for (std::size_t i = 0; i < kSize; ++i) {
     if (kept[i] != static_cast<unsigned char>(i * 131 + 7)) FAIL() << "changed at " << i;
   }
+}
+
+TEST(WorkingSetTrim, ReachesAnotherProcessWhereTheSystemAllowsIt) {
+  constexpr std::size_t kSize = 32 * kMiB;
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::vector<char> memory(kSize, 1);
+    (void)!::write(ready[1], "r", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  const Residence before = ResidenceOf(child);
+  const bool trimmed = os::TrimProcessWorkingSet(static_cast<os::ProcessId>(child));
+  const Residence after = ResidenceOf(child);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  if (!trimmed) GTEST_SKIP() << "the kernel lets only a caller with CAP_SYS_NICE touch another process's memory";
+  EXPECT_LT(after.referenced_kib + kSize / 1024 / 2, before.referenced_kib);
+}
+
+TEST(WorkingSetTrim, ListsTheRunningProcessesAndSkipsOneThatIsGone) {
+  const auto processes = os::ListProcesses();
+  ASSERT_TRUE(processes);
+  EXPECT_NE(std::find(processes->begin(), processes->end(), static_cast<os::ProcessId>(::getpid())),
+            processes->end());
+  EXPECT_FALSE(os::TrimProcessWorkingSet(0x7FFFFFF0u));
 }
 
 }  // namespace

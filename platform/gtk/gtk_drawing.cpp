@@ -127,7 +127,7 @@ void GtkPlatform::InvalidateRect(Handle h, const Rect* rect, bool) {
 void GtkPlatform::UpdateWindow(Handle h) {
   NativeWindow* w = FindTopLevel(h);
   if (!w || !w->visible) return;
-  if (GdkWindow* window = gtk_widget_get_window(w->widget)) {
+  if (GdkWindow* window = gtk_widget_get_window(w->Outer())) {
     // The one way GTK 3 paints at once instead of at the next frame.
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gdk_window_process_updates(window, TRUE);

@@ -145,14 +145,15 @@ void GtkPlatform::ReleaseCapture() {}
 
 void GtkPlatform::BeginMoveDrag(Handle h) {
   NativeWindow* w = FindTopLevel(h);
-  if (!w || press_.h != h) return;  // a drag continues a press on this window
+  // A drag continues a press on this window; the window manager moves only top-level windows.
+  if (!w || w->host || press_.h != h) return;
   gtk_window_begin_move_drag(GTK_WINDOW(w->widget), static_cast<gint>(press_.button), press_.root_x, press_.root_y,
                              press_.time);
 }
 
 void GtkPlatform::BeginResizeDrag(Handle h, int hit_test_edge) {
   NativeWindow* w = FindTopLevel(h);
-  if (!w || press_.h != h) return;
+  if (!w || w->host || press_.h != h) return;
   ApplySizeLimits(h, *w, true);
   gtk_window_begin_resize_drag(GTK_WINDOW(w->widget), EdgeOf(hit_test_edge), static_cast<gint>(press_.button),
                                press_.root_x, press_.root_y, press_.time);

@@ -103,6 +103,10 @@ void GtkPlatform::NativeDestroy(Handle h) {
   if (auto loop = modal_loops_.find(h); loop != modal_loops_.end()) g_main_loop_quit(loop->second);
   if (mouse_window_ == h) mouse_window_ = 0;
   if (press_.h == h) press_ = Press{};
+  if (w.host) {
+    gtk_widget_destroy(w.layer);  // out of its host's layer
+    g_object_unref(w.layer);
+  }
   if (w.widget) gtk_widget_destroy(w.widget);
   if (w.back) cairo_surface_destroy(w.back);
   if (w.invalid) cairo_region_destroy(w.invalid);
@@ -164,12 +168,16 @@ void GtkPlatform::SetVisible(Handle h, bool visible) {
   table().Send(h, wm::SHOWWINDOW, visible ? 1 : 0, 0);
   if (!(w = FindTopLevel(h))) return;
   w->visible = visible;
-  if (visible) {
-    InvalidateAll(*w);
-    gtk_widget_show(w->widget);
+  if (!visible) {
+    gtk_widget_hide(w->Outer());
+    return;
+  }
+  InvalidateAll(*w);
+  gtk_widget_show(w->Outer());
+  if (!w->host) {
     RaiseOwnedWindows(h);
-  } else {
-    gtk_widget_hide(w->widget);
+  } else if (GdkWindow* window = gtk_widget_get_window(w->layer)) {
+    gdk_window_raise(window);  // above the host's browser pane
   }
 }
 
@@ -179,6 +187,10 @@ bool GtkPlatform::ShowWindow(Handle h, int cmd) {
   const bool was_visible = w->visible;
   if (!w->IsTopLevel()) {
     ShowChildControl(h, cmd != sw::HIDE);
+    return was_visible;
+  }
+  if (w->host) {  // a child is shown or hidden, never minimised or maximised
+    SetVisible(h, cmd != sw::HIDE);
     return was_visible;
   }
   GtkWindow* window = GTK_WINDOW(w->widget);
@@ -225,9 +237,10 @@ bool GtkPlatform::ShowWindow(Handle h, int cmd) {
   return was_visible;
 }
 
+// A window inside another shows only while that one does.
 bool GtkPlatform::IsWindowVisible(Handle h) {
   NativeWindow* w = Find(h);
-  return w && w->visible;
+  return w && w->visible && (!w->host || IsWindowVisible(w->host));
 }
 
 bool GtkPlatform::IsIconic(Handle h) {
@@ -279,9 +292,13 @@ void GtkPlatform::SetRect(Handle h, const Rect& rect, bool apply) {
   const Rect old = w->rect;
   w->rect = rect;
   if (apply && !(old == rect)) {
-    ApplySizeLimits(h, *w, false);
-    gtk_window_move(GTK_WINDOW(w->widget), rect.left, rect.top);
-    gtk_window_resize(GTK_WINDOW(w->widget), AtLeastOne(rect.Width()), AtLeastOne(rect.Height()));
+    if (w->host) {
+      PlaceInHost(*w);
+    } else {
+      ApplySizeLimits(h, *w, false);
+      gtk_window_move(GTK_WINDOW(w->widget), rect.left, rect.top);
+      gtk_window_resize(GTK_WINDOW(w->widget), AtLeastOne(rect.Width()), AtLeastOne(rect.Height()));
+    }
   }
   // Undecorated: the client area starts at the window's corner.
   if (old.left != rect.left || old.top != rect.top) table().Send(h, wm::MOVE, 0, MakeLParam(rect.left, rect.top));
@@ -316,9 +333,14 @@ void GtkPlatform::MoveWindow(Handle h, const Rect& rect, bool) {
   }
 }
 
+// Screen coordinates for a window inside another, as for a top-level one.
 Rect GtkPlatform::GetWindowRect(Handle h) {
   NativeWindow* w = Find(h);
-  return w ? w->rect : Rect{};
+  if (!w) return Rect{};
+  if (!w->host) return w->rect;
+  const Rect host = GetWindowRect(w->host);
+  return Rect{host.left + w->rect.left, host.top + w->rect.top, host.left + w->rect.right,
+              host.top + w->rect.bottom};
 }
 
 // --- Text, styles, focus -----------------------------------------------------
@@ -365,6 +387,7 @@ void GtkPlatform::ApplyExStyle(NativeWindow& w, std::uint32_t old_style) {
 
 void GtkPlatform::SetForegroundWindow(Handle h) {
   NativeWindow* w = FindTopLevel(h);
+  if (w && w->host) return SetForegroundWindow(w->host);
   if (!w || !w->visible) return;
   gtk_window_present(GTK_WINDOW(w->widget));
   RaiseOwnedWindows(h);
@@ -375,7 +398,7 @@ void GtkPlatform::RaiseOwnedWindows(Handle owner) {
   // page must not end up behind the launcher that carries it.
   for (Handle child : table().ChildrenOf(owner)) {
     NativeWindow* w = FindTopLevel(child);
-    if (w && w->visible && gtk_widget_get_realized(w->widget)) gdk_window_raise(gtk_widget_get_window(w->widget));
+    if (w && !w->host && w->visible && gtk_widget_get_realized(w->widget)) gdk_window_raise(gtk_widget_get_window(w->widget));
   }
 }
 
@@ -398,8 +421,8 @@ void GtkPlatform::ApplySizeLimits(Handle h, NativeWindow& w, bool user_resize) {
 void GtkPlatform::SetFocus(Handle h) {
   NativeWindow* w = Find(h);
   if (!w || !w->widget) return;
-  if (!w->IsTopLevel()) {
-    gtk_widget_grab_focus(w->widget);
+  if (!w->IsTopLevel() || w->host) {
+    gtk_widget_grab_focus(w->Outer());
     return;
   }
   // Keys go to the window itself, not to one of its controls.
@@ -409,17 +432,32 @@ void GtkPlatform::SetFocus(Handle h) {
 
 void GtkPlatform::EnableWindow(Handle h, bool enable) {
   NativeWindow* w = Find(h);
-  if (w && w->widget) gtk_widget_set_sensitive(w->widget, enable);
+  if (w && w->widget) gtk_widget_set_sensitive(w->Outer(), enable);
 }
 
+// The window's layer moves out of its own GtkWindow into the parent's child
+// layer, beside the parent's browser pane: GTK then clips it to the parent,
+// moves, hides and shows it with the parent and keeps it above the pane,
+// as Windows does with a child window. Its own GtkWindow stays hidden until
+// the window is destroyed.
 void GtkPlatform::SetParent(Handle child, Handle parent) {
   WindowTable::Entry* e = table().Find(child);
-  if (!e) return;
-  e->parent = parent;
   NativeWindow* w = FindTopLevel(child);
-  if (!w) return;
-  NativeWindow* owner = FindTopLevel(parent);
-  gtk_window_set_transient_for(GTK_WINDOW(w->widget), owner ? GTK_WINDOW(owner->widget) : nullptr);
+  NativeWindow* host = FindTopLevel(parent);
+  if (!e || !w || !host || w->host || host->host || child == parent) return;
+  e->parent = parent;
+  w->host = parent;
+  g_object_ref(w->layer);  // kept until the window's end, whoever holds the layer
+  gtk_container_remove(GTK_CONTAINER(w->widget), w->layer);
+  gtk_widget_hide(w->widget);
+  gtk_layout_put(GTK_LAYOUT(host->layer), w->layer, w->rect.left, w->rect.top);
+  PlaceInHost(*w);
+  gtk_widget_set_visible(w->layer, w->visible);
+}
+
+void GtkPlatform::PlaceInHost(NativeWindow& w) {
+  gtk_layout_move(GTK_LAYOUT(gtk_widget_get_parent(w.layer)), w.layer, w.rect.left, w.rect.top);
+  gtk_widget_set_size_request(w.layer, AtLeastOne(w.rect.Width()), AtLeastOne(w.rect.Height()));
 }
 
 void GtkPlatform::SetTopmost(Handle h, bool topmost) {

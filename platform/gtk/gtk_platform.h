@@ -85,6 +85,8 @@ class GtkPlatform : public TablePlatform {
 
   std::unique_ptr<BrowserPane> CreateBrowserPane(Handle parent, const Rect& rect, int control_id,
                                                  BrowserEvents* events) override;
+  bool DeleteUrlCacheEntries() override;
+  std::wstring InternetCacheFolder() override;
 
   int MessageBox(Handle owner, const std::wstring& text, const std::wstring& caption, unsigned flags) override;
   std::unique_ptr<HotKeyControl> CreateHotKeyControl(Handle parent, const Rect& rect, int id) override;
@@ -125,7 +127,11 @@ class GtkPlatform : public TablePlatform {
     cairo_region_t* invalid = nullptr;      // what the next WM_PAINT must draw
     cairo_t* painting = nullptr;            // set while WM_PAINT runs
     std::vector<std::uint32_t> input_mask;  // a layered window's clickable pixels, one bit each
+    // Set by SetParent: the window whose child layer now holds this window's
+    // layer, which then shows it instead of its own GtkWindow.
+    Handle host = 0;
     bool IsTopLevel() const { return layer != nullptr; }
+    GtkWidget* Outer() const { return host ? layer : widget; }  // what shows and hides the window
   };
   // The last button press, which a move or resize drag continues.
   struct Press {
@@ -156,6 +162,8 @@ class GtkPlatform : public TablePlatform {
   // Sends WM_SHOWWINDOW, then shows or hides the GtkWindow.
   void SetVisible(Handle h, bool visible);
   void RaiseOwnedWindows(Handle owner);
+  // An embedded window's layer at its place in its host's child layer.
+  void PlaceInHost(NativeWindow& w);
   void ApplySizeLimits(Handle h, NativeWindow& w, bool user_resize);
   void ApplyExStyle(NativeWindow& w, std::uint32_t old_style);
   void EnsureBackBuffer(NativeWindow& w);

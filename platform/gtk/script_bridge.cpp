@@ -184,9 +184,6 @@ void OnBridgeRequest(WebKitURISchemeRequest* request, gpointer) {
 }  // namespace
 
 void RegisterBridgeScheme(WebKitWebContext* context) {
-  static bool registered = false;
-  if (registered) return;
-  registered = true;
   webkit_web_context_register_uri_scheme(context, kScheme, OnBridgeRequest, nullptr, nullptr);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(webkit_web_context_get_security_manager(context),
                                                               kScheme);

@@ -5,6 +5,7 @@
 #include "platform/com.h"
 #include "platform/gtk/gtk_platform.h"
 #include "platform/gtk/script_bridge.h"
+#include "platform/gtk/web_context.h"
 #include "platform/text.h"
 
 namespace lv::gtk {
@@ -190,10 +191,9 @@ class WebKitPane : public BrowserPane {
 
 std::unique_ptr<BrowserPane> CreateWebKitPane(GtkPlatform& platform, Handle parent, const Rect& rect, int,
                                               BrowserEvents* events) {
-  WebKitWebContext* context = webkit_web_context_get_default();
-  RegisterBridgeScheme(context);
   auto pane = std::make_unique<WebKitPane>(
-      platform, WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr)), events);
+      platform, WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", ClientWebContext(), nullptr)),
+      events);
   if (!pane->Place(parent, rect)) return nullptr;
   return pane;
 }

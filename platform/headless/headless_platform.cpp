@@ -263,7 +263,11 @@ bool HeadlessPlatform::ShowWindow(Handle h, int cmd) {
   return was_visible;
 }
 
-bool HeadlessPlatform::IsWindowVisible(Handle h) { return IsWindow(h) && states_[h].visible; }
+// A child shows only while its parent does.
+bool HeadlessPlatform::IsWindowVisible(Handle h) {
+  if (!IsWindow(h) || !states_[h].visible) return false;
+  return !states_[h].child || IsWindowVisible(table().Find(h)->parent);
+}
 bool HeadlessPlatform::IsIconic(Handle h) { return IsWindow(h) && states_[h].iconic; }
 bool HeadlessPlatform::IsZoomed(Handle h) { return IsWindow(h) && states_[h].zoomed; }
 
@@ -277,7 +281,14 @@ void HeadlessPlatform::UserMove(Handle h, int x, int y) {
   SetRect(h, Rect{x, y, x + r.Width(), y + r.Height()}, false, size_type::RESTORED);
 }
 
-Rect HeadlessPlatform::GetWindowRect(Handle h) { return IsWindow(h) ? states_[h].rect : Rect{}; }
+Rect HeadlessPlatform::GetWindowRect(Handle h) {
+  if (!IsWindow(h)) return Rect{};
+  const WindowState& s = states_[h];
+  if (!s.child) return s.rect;
+  const Rect parent = GetWindowRect(table().Find(h)->parent);
+  return Rect{parent.left + s.rect.left, parent.top + s.rect.top, parent.left + s.rect.right,
+              parent.top + s.rect.bottom};
+}
 
 void HeadlessPlatform::SetWindowText(Handle h, const std::wstring& text) {
   if (IsWindow(h)) states_[h].text = text;
@@ -303,7 +314,11 @@ void HeadlessPlatform::EnableWindow(Handle h, bool enable) {
 }
 
 void HeadlessPlatform::SetParent(Handle child, Handle parent) {
-  if (WindowTable::Entry* e = table().Find(child)) e->parent = parent;
+  WindowTable::Entry* e = table().Find(child);
+  if (!e || !IsWindow(parent)) return;
+  e->parent = parent;
+  states_[child].child = true;  // its rectangle's numbers are now the parent's client coordinates
+  std::erase(creation_order_, child);
 }
 
 void HeadlessPlatform::SetTopmost(Handle h, bool topmost) {
@@ -443,8 +458,19 @@ FakeBrowserPane::~FakeBrowserPane() {
 
 // --- Dialog pieces ---------------------------------------------------------
 
+bool HeadlessPlatform::DeleteUrlCacheEntries() {
+  ++url_cache_clears_;
+  return true;
+}
+
+std::wstring HeadlessPlatform::InternetCacheFolder() {
+  std::lock_guard lock(mutex_);
+  return cache_folder_;
+}
+
 int HeadlessPlatform::MessageBox(Handle owner, const std::wstring& text, const std::wstring& caption,
                                  unsigned flags) {
+  std::lock_guard lock(boxes_mutex_);
   boxes_.push_back(MessageBoxRecord{owner, text, caption, flags});
   if (!box_answers_.empty()) {
     const int answer = box_answers_.front();

@@ -4,6 +4,7 @@
 // drawn, shown, moved, opened in the user's browser and requested.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -47,6 +48,7 @@ struct WindowState {
   Surface layered_surface;
   Point layered_dest;
   bool tracking_leave = false;
+  bool child = false;  // made the child of its parent window by SetParent
 };
 
 struct MessageBoxRecord {
@@ -85,8 +87,15 @@ class HeadlessPlatform : public TablePlatform {
 
   // Message boxes: answers are used in order; without one, OK-only boxes
   // answer IDOK and the others IDCANCEL.
-  void AnswerNextMessageBox(int answer) { box_answers_.push_back(answer); }
-  const std::vector<MessageBoxRecord>& message_boxes() const { return boxes_; }
+  // Boxes may come from worker threads too.
+  void AnswerNextMessageBox(int answer) {
+    std::lock_guard lock(boxes_mutex_);
+    box_answers_.push_back(answer);
+  }
+  std::vector<MessageBoxRecord> message_boxes() const {
+    std::lock_guard lock(boxes_mutex_);
+    return boxes_;
+  }
   // Runs inside the next modal loop, with the dialog's handle; the loop then
   // pumps until EndModalLoop. Without a script the loop ends at once.
   void OnNextModal(std::function<void(Handle)> script) { modal_scripts_.push_back(std::move(script)); }
@@ -118,6 +127,12 @@ class HeadlessPlatform : public TablePlatform {
   void SetModulePath(const std::wstring& path) { module_path_ = path; }
   void SetCursorPos(Point p) { cursor_pos_ = p; }
   void SetFontAvailable(const std::wstring& family, bool available);
+  // The engine's web cache: where its files are, and how often it was emptied.
+  void SetInternetCacheFolder(const std::wstring& path) {
+    std::lock_guard lock(mutex_);
+    cache_folder_ = path;
+  }
+  int url_cache_clears() const { return url_cache_clears_.load(); }
   // Makes the next CreateBrowserPane fail.
   void FailNextBrowserPane() { fail_next_pane_ = true; }
 
@@ -176,6 +191,8 @@ class HeadlessPlatform : public TablePlatform {
   bool FontFamilyExists(const std::wstring& family) override;
   std::unique_ptr<BrowserPane> CreateBrowserPane(Handle parent, const Rect& rect, int control_id,
                                                  BrowserEvents* events) override;
+  bool DeleteUrlCacheEntries() override;
+  std::wstring InternetCacheFolder() override;
   int MessageBox(Handle owner, const std::wstring& text, const std::wstring& caption, unsigned flags) override;
   std::unique_ptr<HotKeyControl> CreateHotKeyControl(Handle parent, const Rect& rect, int id) override;
   std::unique_ptr<ToolTip> CreateToolTip(Handle owner) override;
@@ -215,6 +232,7 @@ class HeadlessPlatform : public TablePlatform {
   std::map<Handle, WindowState> states_;
   std::vector<Handle> creation_order_;
   std::map<std::pair<Handle, unsigned>, Timer> timers_;
+  mutable std::mutex boxes_mutex_;  // guards box_answers_ and boxes_
   std::vector<int> box_answers_;
   std::vector<MessageBoxRecord> boxes_;
   std::vector<std::function<void(Handle)>> modal_scripts_;
@@ -237,6 +255,8 @@ class HeadlessPlatform : public TablePlatform {
   std::vector<int> resize_drags_;
   bool quit_posted_ = false;
   bool fail_next_pane_ = false;
+  std::wstring cache_folder_;  // guarded by mutex_
+  std::atomic<int> url_cache_clears_{0};
 };
 
 // The headless browser control: it records what it was asked to do; tests

@@ -112,6 +112,17 @@ class GameTest : public ::testing::Test {
     game = nullptr;
   }
 
+  // Until the game window's workers have ended and their last drawing has run.
+  void WaitForWorkersToEnd() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (game->m_pShared.use_count() > 1 && std::chrono::steady_clock::now() < deadline) {
+      desk.Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    desk.Pump();
+    ASSERT_EQ(game->m_pShared.use_count(), 1);
+  }
+
   headless::WindowState& st() { return desk.state(h); }
   headless::FakeBrowserPane* pane() { return desk.PaneOf(h); }
   void Mouse(unsigned message, int x, int y) { desk.Mouse(h, message, x, y); }

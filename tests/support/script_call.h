@@ -97,6 +97,16 @@ inline ScriptResult Invoke(IDispatch* external, DISPID id, std::vector<VARIANT> 
   return out;
 }
 
+// The page's window.external, as a pane's engine gets it from the client site.
+inline IDispatch* ExternalOf(IOleClientSite* site) {
+  void* handler = nullptr;
+  site->QueryInterface(IID_IDocHostUIHandler, &handler);
+  IDispatch* external = nullptr;
+  static_cast<IDocHostUIHandler*>(handler)->GetExternal(&external);
+  static_cast<IDocHostUIHandler*>(handler)->Release();
+  return external;
+}
+
 // window.external.<name>(args...): the lookup's failure is the call's.
 inline ScriptResult Call(IDispatch* external, const wchar_t* name, std::vector<VARIANT> args) {
   std::wstring copy = name;

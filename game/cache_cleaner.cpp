@@ -1,0 +1,119 @@
+#include "game/cache_cleaner.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "app/main_wnd.h"
+#include "app/ravaruza_app.h"
+#include "app/skin_image.h"
+#include "game/vaziv_game.h"
+
+namespace lv {
+namespace {
+
+constexpr wchar_t kDoneText[] = L"清除缓存成功";
+constexpr wchar_t kDoneCaption[] = L"清除提示";
+constexpr wchar_t kTrimFailedText[] = L"清除失败";
+constexpr wchar_t kDesktopIni[] = L"desktop.ini";
+// The engine and the system get a moment to settle before the player hears
+// that the run is over.
+constexpr unsigned kSettleMs = 1000;
+
+// The spinner: eight 16 x 16 frames side by side, drawn every 80 ms inside
+// the clear-cache button. Frame 0 shows only when a run starts.
+constexpr int kSpinnerFrames = 8;
+constexpr int kSpinnerSize = 16;
+constexpr int kSpinnerInset = 4;
+constexpr unsigned kSpinnerStepMs = 80;
+
+bool SameAsciiNoCase(const std::wstring& a, const std::wstring& b) {
+  const auto fold = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](wchar_t x, wchar_t y) {
+           return fold(x) == fold(y);
+         });
+}
+
+void CleanCacheThread(const std::shared_ptr<GameThreadState>& state) {
+  Platform& p = platform();
+  TrimAllProcesses();
+  p.DeleteUrlCacheEntries();
+  const std::wstring folder = p.InternetCacheFolder();
+  if (!folder.empty()) DeleteFolderContents(folder, false);
+  p.Sleep(kSettleMs);
+  state->m_bCleaning = 0;
+  // Every run ends with this box, whatever its steps achieved. It has no
+  // owner: the game stays usable while it is up.
+  p.MessageBox(0, kDoneText, kDoneCaption, mb::OK);
+}
+
+// Finishes the cycle it is in once the run is over, then gives the button
+// its face back. Its drawing runs on the GUI thread, where the button's
+// rectangle lives, and only while the window exists.
+void SpinThread(Handle window, const std::shared_ptr<GameThreadState>& state,
+                const std::shared_ptr<const Image>& spinner) {
+  Platform& p = platform();
+  for (int i = 0;;) {
+    if (spinner) {
+      p.DrawOnWindow(window, [state, spinner, i](Canvas& canvas) {
+        const Rect& button = state->m_rcClean;
+        const int x = button.left + kSpinnerInset, y = button.top + kSpinnerInset;
+        canvas.DrawImage(*spinner, HorizontalFrame(kSpinnerSize, kSpinnerSize, i),
+                         Rect{x, y, x + kSpinnerSize, y + kSpinnerSize});
+      });
+    }
+    p.Sleep(kSpinnerStepMs);
+    if (++i < kSpinnerFrames) continue;
+    if (!state->m_bCleaning) break;
+    i = 1;
+  }
+  p.DrawOnWindow(window, [window, state](Canvas&) { platform().InvalidateRect(window, &state->m_rcClean, false); });
+}
+
+}  // namespace
+
+void CVazivGame::StartCacheClean() {
+  if (m_pShared->m_bCleaning) return;  // a second press during a run
+  m_pShared->m_bCleaning = 1;
+  platform().InvalidateRect(GetSafeHwnd(), &m_pShared->m_rcClean, false);  // the "cleaning" face
+  StartCacheCleanThreads(GetSafeHwnd(), m_pShared, m_pImgSpin ? std::make_shared<const Image>(*m_pImgSpin) : nullptr);
+}
+
+void StartCacheCleanThreads(Handle window, std::shared_ptr<GameThreadState> state,
+                            std::shared_ptr<const Image> spinner) {
+  std::thread([state] { CleanCacheThread(state); }).detach();
+  std::thread([window, state = std::move(state), spinner = std::move(spinner)] {
+    SpinThread(window, state, spinner);
+  }).detach();
+}
+
+void TrimAllProcesses() { TrimProcesses(os::ListProcesses()); }
+
+void TrimProcesses(const std::optional<std::vector<os::ProcessId>>& processes) {
+  if (!processes) {
+    platform().MessageBox(0, kTrimFailedText, kAppName, mb::OK);
+    return;
+  }
+  for (os::ProcessId id : *processes) os::TrimProcessWorkingSet(id);  // one that may not be touched is skipped
+}
+
+bool DeleteFolderContents(const std::wstring& path, bool with_desktop_ini) {
+  const std::optional<std::vector<os::FolderEntry>> entries = os::ListFolder(path);
+  if (!entries) return false;
+  for (const os::FolderEntry& e : *entries) {
+    if (e.name == L"." || e.name == L"..") continue;
+    if (!with_desktop_ini && SameAsciiNoCase(e.name, kDesktopIni)) continue;
+    const std::wstring full = path + os::kPathSeparator + e.name;
+    if (e.read_only) os::ClearReadOnly(full);
+    // A single file or folder that will not go is left; the rest still goes.
+    // A link is never entered: removing it leaves what it points at.
+    if (e.folder && !e.link) DeleteFolderContents(full, with_desktop_ini);
+    if (e.folder) {
+      os::RemoveFolder(full);
+    } else {
+      os::RemoveFile(full);
+    }
+  }
+  return true;
+}
+
+}  // namespace lv
