@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine, builds the client and runs it against the local
-# demo operator site on 127.0.0.1:8080. The site's output (the usage reports
-# it receives, among others) appears in this terminal.
+# demo operator site on 127.0.0.1:8080. Usage: scripts/demo.sh [account],
+# where the account is 10001 (a full account, the default) or 10002 (a trial
+# account). The site's output (the usage reports it receives, among others)
+# appears in this terminal.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -23,8 +25,13 @@ portal=http://127.0.0.1:$port
 log=http://127.0.0.1:$port
 cs=http://127.0.0.1:$port
 INI
-# A first run: the installer leaves the account in "filename".
-[ -f "$run/static.ini" ] || printf '[vy]\r\nfilename=zc10001_8888.exe\r\n' > "$run/static.ini"
+# A first run: the installer leaves the account in "filename". An account
+# named on the command line starts afresh as that player (10002 is the demo's
+# trial account, with the activation button).
+account=${1:-}
+if [ -n "$account" ] || [ ! -f "$run/static.ini" ]; then
+  printf '[vy]\r\nfilename=%s_8888.exe\r\n' "${account:-10001}" > "$run/static.ini"
+fi
 
 /usr/bin/python3 demo/server.py --port "$port" &
 site=$!

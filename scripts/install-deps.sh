@@ -13,7 +13,7 @@ linux_packages=(
   libcurl4-openssl-dev libpng-dev libssl-dev
   xvfb xauth openbox xdotool x11-utils imagemagick trayer
   fonts-noto-cjk fonts-wqy-zenhei
-  python3 python3-pil openssl
+  python3 python3-pil openssl zbar-tools
 )
 
 # The Windows program: the i686 cross toolchain, and Wine with its own

@@ -1,9 +1,10 @@
 """The operator's site on 127.0.0.1: one HTTP server, routes from the modules."""
+import http.cookies
 import http.server
 import threading
 import urllib.parse
 
-from . import pages, receiver, static
+from . import activation, pages, payment, receiver, responses, static, traffic
 
 HOST = "127.0.0.1"
 
@@ -17,6 +18,15 @@ class Request:
         self.query = {k: v[-1] for k, v in urllib.parse.parse_qs(self.raw_query, keep_blank_values=True).items()}
 
     @property
+    def cookies(self):
+        jar = http.cookies.SimpleCookie()
+        try:
+            jar.load(self.handler.headers.get("Cookie", ""))
+        except http.cookies.CookieError:
+            pass  # a malformed header: as if it carried no cookies
+        return {name: morsel.value for name, morsel in jar.items()}
+
+    @property
     def origin(self):
         return f"http://{self.handler.headers.get('Host') or HOST}"
 
@@ -28,9 +38,11 @@ class Site:
         self.lock = threading.Lock()
         self.reports = []     # usage-log reports received, with their verdicts
         self.handshakes = []  # what the server-list page learnt from the client
+        self.binds = []       # trial accounts turned into full ones
+        self.traffic = traffic.new_log()
         self.routes = {}
         self.prefix_routes = []
-        for module in (pages, receiver, static):
+        for module in (pages, activation, payment, receiver, static, traffic):
             module.register(self)
 
     def route(self, path, handler):
@@ -48,15 +60,19 @@ class Site:
 def make_handler(site):
     class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
+        # Headers and body go out as two writes; with Nagle's algorithm the
+        # body would wait for the peer's delayed acknowledgement (~40 ms).
+        disable_nagle_algorithm = True
 
         def do_GET(self):
             request = Request(self)
+            traffic.record(site, request)
             route = site.find(request.path)
-            status, content_type, body = route(site, request) if route else (404, "text/plain", b"not found")
+            answer = route(site, request) if route else (404, "text/plain", b"not found")
+            status, headers, body = responses.unpack(answer)
             self.send_response(status)
-            self.send_header("Content-Type", content_type)
-            self.send_header("Content-Length", str(len(body)))
-            self.send_header("Cache-Control", "no-store")
+            for name, value in headers:
+                self.send_header(name, value)
             self.end_headers()
             self.wfile.write(body)
 

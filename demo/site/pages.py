@@ -2,14 +2,19 @@
 the game page a server opens, and the plain pages its links lead to."""
 import html as html_escape
 import json
+import secrets
 import string
 from dataclasses import dataclass
 
 from . import static
-from .responses import html, json_body, text
+from .responses import html, json_body, text, with_headers
 
 GAME_CODE = "vy"
 HOT, NEW, MAINTENANCE = "hot", "new", "maintenance"
+# The game's session cookie: kept for 30 days, so that it outlives a
+# clean-up of the browser's cache.
+SESSION_COOKIE = "lv_session"
+SESSION_DAYS = 30
 
 
 @dataclass(frozen=True)
@@ -116,7 +121,12 @@ def game_page(site, request):
     number = request.query.get("server", "")
     server = next((s for s in SERVERS if str(s.number) == number), None)
     title = f"S{server.number} {server.name}" if server else "未知服务器"
-    return html(fill("play.html", title=html_escape.escape(title)))
+    answer = html(fill("play.html", title=html_escape.escape(title)))
+    if SESSION_COOKIE in request.cookies:
+        return answer
+    cookie = (f"{SESSION_COOKIE}={secrets.token_hex(16)}; Max-Age={SESSION_DAYS * 86400}; Path=/; "
+              "SameSite=Lax; HttpOnly")
+    return with_headers(answer, ("Set-Cookie", cookie))
 
 
 def info_page(title, body):
@@ -140,7 +150,6 @@ def register(site):
     site.route("/game/s/hello/log", handshakes)
     site.route("/game/play", game_page)
     site.route("/", home_or_pay)
-    site.route("/pay/", PAY_PAGE)
     site.route("/kefu/", info_page("客服中心", "客服在线时间：每日 9:00 - 24:00。"))
     site.route("/notice/", info_page("游戏公告", "新服「幻境之门」今日 10:00 开启，首周登录即送星辉礼包。"))
     site.route("/game/gift", info_page("客户端专享礼包", "在客户端内进入游戏即可领取。"))

@@ -1,8 +1,16 @@
-"""The site's style sheets, scripts and pages that need no filling in."""
+"""The site's style sheets, scripts and pages that need no filling in.
+
+The game's resources are kept by the browser for a day, as an operator's
+game assets are; its pages, and everything of the site's own pages, are
+fetched fresh each time.
+"""
 import mimetypes
 import os
 
+from .responses import cached
+
 PREFIX = "/static/"
+GAME_RESOURCES = PREFIX + "game/"
 FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "static")
 
 
@@ -20,7 +28,10 @@ def serve(site, request):
     if content_type.startswith("text/") or content_type.endswith("javascript"):
         content_type += "; charset=utf-8"
     with open(path, "rb") as f:
-        return 200, content_type, f.read()
+        answer = 200, content_type, f.read()
+    if request.path.startswith(GAME_RESOURCES) and not content_type.startswith("text/html"):
+        return cached(answer)
+    return answer
 
 
 def register(site):

@@ -1,6 +1,7 @@
 #include "platform/win32/windows_api.h"
 
 #include <psapi.h>
+#include <tlhelp32.h>
 
 namespace lv::os {
 
@@ -32,5 +33,30 @@ void EnableDebugPrivilege() {
 }
 
 void TrimOwnWorkingSet() { ::EmptyWorkingSet(::GetCurrentProcess()); }
+
+std::optional<std::vector<ProcessId>> ListProcesses() {
+  const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::vector<ProcessId> ids;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry)) {
+    ids.push_back(entry.th32ProcessID);
+  }
+  ::CloseHandle(snapshot);
+  return ids;
+}
+
+bool TrimProcessWorkingSet(ProcessId id) {
+  const HANDLE process = ::OpenProcess(PROCESS_ALL_ACCESS, TRUE, id);
+  if (!process) return false;
+  // (SIZE_T)-1 for both bounds asks the system to take out every page it can;
+  // EmptyWorkingSet then takes what that left.
+  constexpr SIZE_T kAsMuchAsPossible = static_cast<SIZE_T>(-1);
+  ::SetProcessWorkingSetSize(process, kAsMuchAsPossible, kAsMuchAsPossible);
+  ::EmptyWorkingSet(process);
+  ::CloseHandle(process);
+  return true;
+}
 
 }  // namespace lv::os

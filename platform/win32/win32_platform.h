@@ -100,6 +100,8 @@ class Win32Platform : public Platform {
 
   std::unique_ptr<BrowserPane> CreateBrowserPane(Handle parent, const Rect& rect, int control_id,
                                                  BrowserEvents* events) override;
+  bool DeleteUrlCacheEntries() override;
+  std::wstring InternetCacheFolder() override;
 
   int MessageBox(Handle owner, const std::wstring& text, const std::wstring& caption, unsigned flags) override;
   std::unique_ptr<HotKeyControl> CreateHotKeyControl(Handle parent, const Rect& rect, int id) override;

@@ -146,13 +146,6 @@ Handle Win32Platform::NearestHandle(HWND hwnd) {
   return 0;
 }
 
-void Win32Platform::SetParent(Handle child, Handle parent) {
-  const HWND hwnd = HwndOf(child);
-  if (!hwnd) return;
-  ::SetParent(hwnd, HwndOf(parent));
-  if (WindowTable::Entry* entry = table_.Find(child)) entry->parent = parent;
-}
-
 HWND HwndOf(Handle h) { return Win32Platform::Instance().HwndOf(h); }
 Handle HandleOf(HWND hwnd) { return Win32Platform::Instance().HandleOf(hwnd); }
 Handle RegisterControl(HWND control, Handle parent) { return Win32Platform::Instance().RegisterControl(control, parent); }

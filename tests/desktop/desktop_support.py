@@ -71,7 +71,12 @@ class Program:
         with open(fake, "w") as f:
             f.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{self.opened_log}"\n')
         os.chmod(fake, 0o755)
-        env = dict(desktop.env, PATH=bin_dir + os.pathsep + desktop.env.get("PATH", "/usr/bin:/bin"))
+        # The web engine's cookies and cache live in the user's XDG folders:
+        # each run gets its own, so no test sees another's website data.
+        self.data_home = os.path.join(self.folder, "data")
+        self.cache_home = os.path.join(self.folder, "cache")
+        env = dict(desktop.env, PATH=bin_dir + os.pathsep + desktop.env.get("PATH", "/usr/bin:/bin"),
+                   XDG_DATA_HOME=self.data_home, XDG_CACHE_HOME=self.cache_home)
         self.log_path = os.path.join(self.folder, "program.log")
         self._log = open(self.log_path, "wb")
         self.proc = subprocess.Popen([self.exe, *args], cwd=self.folder, env=env, stdout=self._log,
@@ -271,6 +276,11 @@ class Desktop:
         path = os.path.join(self.artifacts, f"{name}.png")
         self._run(["import", "-window", "root", path])
         return path
+
+    def grab_rgb(self, x, y, width, height):
+        """The raw RGB bytes of a rectangle of the screen now: quicker than a whole screenshot."""
+        return subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}", "-depth", "8",
+                               "rgb:-"], env=self.env, capture_output=True, check=True).stdout
 
     def crop_rgb(self, png, x, y, width, height):
         """The raw RGB bytes of a rectangle of a screenshot."""

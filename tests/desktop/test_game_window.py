@@ -7,50 +7,24 @@ leaving the game through the question, back to a reloaded server list.
 Run as: python3 test_game_window.py <path to lumioveyra> <repo root>
 """
 
-import json
 import os
 import subprocess
 import sys
 import time
-import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from desktop_support import SCREEN_HEIGHT, SCREEN_WIDTH, run_tests, wait_until  # noqa: E402
+from game_support import (TITLE, TRIAL_ACCOUNT, WORK_AREA, Site, at, open_game,  # noqa: E402
+                          page_window, toolbar)
+import game_support  # noqa: E402
 
-TITLE = "LumioVeyra"
 QUESTION_TITLE = "退出提示"
-PAGE_SIZE = (625, 369)  # the launcher's page window
-RECOMMENDED_ENTER = (107, 285)  # the recommended server's button in the server-list page
-ACCOUNT, TRIAL_ACCOUNT = "10001_8888.exe", "10002_8888.exe"  # the demo site's accounts
-WORK_AREA = (0, 0, SCREEN_WIDTH, SCREEN_HEIGHT)  # openbox without a panel
 RESTORED = (33, 21, 1300, 688)  # centred on 1366 x 768, lifted by 37 for a task bar
 GOLD = (196, 148, 66)  # the frame's outer line
 TITLE_COLOUR = (228, 209, 13)
 QUEST_BUTTON = (1226, 338)  # the demo page's way to the other scene, maximised on 1366 x 768
 LAKE = (500, 470, 400, 90)  # bright water in the valley, night sky in the realm
-
-
-class Site:
-    """The demo operator site on a free port of 127.0.0.1."""
-
-    def __init__(self, repo_root):
-        self.proc = subprocess.Popen([sys.executable, os.path.join(repo_root, "demo", "server.py"), "--port", "0"],
-                                     stdout=subprocess.PIPE, text=True)
-        self.base = f"http://127.0.0.1:{int(self.proc.stdout.readline().split()[1])}"
-
-    def servers_ini(self):
-        keys = ("site", "pay", "kefu", "portal", "log", "cs")
-        return "[servers]\n" + "".join(f"{key}={self.base}\n" for key in keys)
-
-    def list_loads(self):
-        """How often a server-list page has loaded and talked to its client."""
-        with urllib.request.urlopen(self.base + "/game/s/hello/log") as response:
-            return len(json.load(response))
-
-    def close(self):
-        self.proc.terminate()
-        self.proc.wait()
 
 
 SITE = None
@@ -86,46 +60,8 @@ def realm_shown(desktop, name):
 # --- The program ------------------------------------------------------------
 
 
-def start(desktop, binary, account=ACCOUNT):
-    """The program with its launcher up and its server list loaded."""
-    loads = SITE.list_loads()
-    program = desktop.start(binary, files={"servers.ini": SITE.servers_ini(),
-                                           "static.ini": f"[vy]\r\nfilename={account}\r\n"})
-    launcher = program.main_window(TITLE)
-    wait_until(lambda: SITE.list_loads() > loads, "the server list to load", timeout=20)
-    return program, launcher
-
-
-def page_window(desktop, program):
-    def found():
-        ids = desktop.xdo_ids("search", "--all", "--onlyvisible", "--pid", str(program.proc.pid), "--name", "")
-        return next((w for w in ids if (g := desktop.geometry(w)) and g[2:] == PAGE_SIZE), None)
-    return wait_until(found, "the server-list page window", timeout=20)
-
-
-def open_game(desktop, program, launcher):
-    """Picks the recommended server in the list, as a player does; the game window."""
-    x, y, _, _ = desktop.geometry(page_window(desktop, program))
-    desktop.click(x + RECOMMENDED_ENTER[0], y + RECOMMENDED_ENTER[1])
-    return wait_until(lambda: next((w for w in program.windows(TITLE) if w != launcher and
-                                    desktop.geometry(w) == WORK_AREA), None),
-                      "the game window, maximised onto the work area", timeout=15)
-
-
-def toolbar(width):
-    """Centres of the toolbar's buttons for a window `width` wide (window coordinates)."""
-    pay = width - 391
-    server, clean = pay + 75 + 5, pay + 75 + 5 + 65 + 5
-    boss = clean + 75 + 5
-    minimise = boss + 65 + 8
-    maximise = minimise + 25 + 3
-    close = maximise + 25 + 3
-    return {"server": (server + 32, 20), "minimise": (minimise + 12, 19), "maximise": (maximise + 12, 19),
-            "close": (close + 12, 19)}
-
-
-def at(window_geometry, point):
-    return window_geometry[0] + point[0], window_geometry[1] + point[1]
+def start(desktop, binary, account=game_support.ACCOUNT):
+    return game_support.start(desktop, binary, SITE, account)
 
 
 # --- Tests -------------------------------------------------------------------

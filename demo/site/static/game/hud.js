@@ -58,6 +58,11 @@
 
   // Server and area.
   const title = el('div', 'server panel', hud, serverTitle || 'LumioVeyra');
+  const crest = document.createElement('img');
+  crest.className = 'crest';
+  crest.src = '/static/game/crest.svg';
+  crest.alt = '';
+  title.prepend(crest);
   el('small', '', title, conf.area);
 
   // Minimap: the area around the hero, turning slowly.

@@ -1,0 +1,84 @@
+"""The demo site and the way to a game window, for the desktop tests of the
+game window and what it holds. Python 3 standard library only."""
+
+import json
+import os
+import subprocess
+import sys
+import urllib.request
+
+from desktop_support import SCREEN_HEIGHT, SCREEN_WIDTH, wait_until
+
+TITLE = "LumioVeyra"
+PAGE_SIZE = (625, 369)  # the launcher's page window
+RECOMMENDED_ENTER = (107, 285)  # the recommended server's button in the server-list page
+ACCOUNT, TRIAL_ACCOUNT = "10001_8888.exe", "10002_8888.exe"  # the demo site's accounts
+WORK_AREA = (0, 0, SCREEN_WIDTH, SCREEN_HEIGHT)  # openbox without a panel
+
+
+class Site:
+    """The demo operator site on a free port of 127.0.0.1."""
+
+    def __init__(self, repo_root):
+        self.proc = subprocess.Popen([sys.executable, os.path.join(repo_root, "demo", "server.py"), "--port", "0"],
+                                     stdout=subprocess.PIPE, text=True)
+        self.base = f"http://127.0.0.1:{int(self.proc.stdout.readline().split()[1])}"
+
+    def servers_ini(self):
+        keys = ("site", "pay", "kefu", "portal", "log", "cs")
+        return "[servers]\n" + "".join(f"{key}={self.base}\n" for key in keys)
+
+    def get_json(self, path):
+        with urllib.request.urlopen(self.base + path) as response:
+            return json.load(response)
+
+    def list_loads(self):
+        """How often a server-list page has loaded and talked to its client."""
+        return len(self.get_json("/game/s/hello/log"))
+
+    def close(self):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+def start(desktop, binary, site, account=ACCOUNT):
+    """The program with its launcher up and its server list loaded."""
+    loads = site.list_loads()
+    program = desktop.start(binary, files={"servers.ini": site.servers_ini(),
+                                           "static.ini": f"[vy]\r\nfilename={account}\r\n"})
+    launcher = program.main_window(TITLE)
+    wait_until(lambda: site.list_loads() > loads, "the server list to load", timeout=20)
+    return program, launcher
+
+
+def page_window(desktop, program):
+    def found():
+        ids = desktop.xdo_ids("search", "--all", "--onlyvisible", "--pid", str(program.proc.pid), "--name", "")
+        return next((w for w in ids if (g := desktop.geometry(w)) and g[2:] == PAGE_SIZE), None)
+    return wait_until(found, "the server-list page window", timeout=20)
+
+
+def open_game(desktop, program, launcher):
+    """Picks the recommended server in the list, as a player does; the game window."""
+    x, y, _, _ = desktop.geometry(page_window(desktop, program))
+    desktop.click(x + RECOMMENDED_ENTER[0], y + RECOMMENDED_ENTER[1])
+    return wait_until(lambda: next((w for w in program.windows(TITLE) if w != launcher and
+                                    desktop.geometry(w) == WORK_AREA), None),
+                      "the game window, maximised onto the work area", timeout=15)
+
+
+def toolbar(width):
+    """Centres of the toolbar's buttons for a window `width` wide (window coordinates)."""
+    pay = width - 391
+    server, clean = pay + 75 + 5, pay + 75 + 5 + 65 + 5
+    boss = clean + 75 + 5
+    minimise = boss + 65 + 8
+    maximise = minimise + 25 + 3
+    close = maximise + 25 + 3
+    return {"pay": (pay + 37, 20), "server": (server + 32, 20), "clean": (clean + 37, 20),
+            "minimise": (minimise + 12, 19), "maximise": (maximise + 12, 19), "close": (close + 12, 19),
+            "activation": (width - 532 + 68, 20)}
+
+
+def at(window_geometry, point):
+    return window_geometry[0] + point[0], window_geometry[1] + point[1]
