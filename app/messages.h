@@ -29,5 +29,6 @@ constexpr unsigned kTrayIconId = 148;     // also the application icon's resourc
 constexpr unsigned kTrayMenuExit = 32772;  // the tray menu's "退出"
 constexpr unsigned kReportTimerId = 1002;
 constexpr unsigned kBlinkTimerId = 1001;
+constexpr unsigned kVipBlinkTimerId = 1003;  // the game window waits to be visible before the VIP blink
 
 }  // namespace lv

@@ -55,7 +55,7 @@ void CPopupPanel::OnCreate() {
   const Handle h = GetSafeHwnd();
   p.MoveWindow(h, m_rcPlacement, true);
   p.SetTopmost(h, true);
-  m_pWebBrowser = p.CreateBrowserPane(h, Rect{0, 0, m_nWidth, m_nHeight}, m_nControlId, this);
+  m_pWebBrowser = p.CreateBrowserPane(h, PaneRect(), m_nControlId, this);
   if (!m_pWebBrowser) return;
   AttachClientSite(*m_pWebBrowser, m_pClientSite);
   m_pWebBrowser->SetSilent(true);

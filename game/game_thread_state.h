@@ -5,6 +5,8 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
+#include <string>
 
 #include "platform/geometry.h"
 
@@ -24,13 +26,32 @@ class Gate {
 
 struct GameThreadState {
   Gate m_hBlinkGate;                  // the activation button's blink
+  Gate m_hVipBlinkGate;               // the VIP button's blinks
   std::atomic<int> m_bCleaning{0};    // a cache-cleaning run is under way
   std::atomic<int> m_bVipPending{0};  // a customer-service message waits: the VIP button blinks
-  // The activation and clear-cache buttons; the activation button's is empty
-  // when hidden. GUI thread only: the window's layout and the drawing that
-  // workers hand to DrawOnWindow use them.
+  std::atomic<int> m_bHeartbeatOn{1};  // the heartbeat may send; cleared for good with the chat or the window
+  std::atomic<int> m_bChatLinked{0};   // the chat page's address was asked for since the chat last closed
+  // The activation, clear-cache and VIP buttons; the activation and VIP
+  // buttons' are empty when hidden. GUI thread only: the window's layout and
+  // the drawing that workers hand to DrawOnWindow use them.
   Rect m_rcBind;
   Rect m_rcClean;
+  Rect m_rcVip;
+
+  // The chat page's address. The chat library's callback and its "setlnk",
+  // on the threads they run on, replace it: the last one wins.
+  void SetChatUrl(std::wstring url) {
+    std::lock_guard lock(chat_url_mutex_);
+    chat_url_ = std::move(url);
+  }
+  std::wstring ChatUrl() const {
+    std::lock_guard lock(chat_url_mutex_);
+    return chat_url_;
+  }
+
+ private:
+  mutable std::mutex chat_url_mutex_;
+  std::wstring chat_url_;
 };
 
 }  // namespace lv

@@ -95,7 +95,7 @@ void CVazivGame::LayoutToolbar() {
   left = m_rcMax.right + kCaptionButtonGap;
   m_rcClose = Rect{left, kCaptionButtonTop, left + WidthOf(m_pImgClose) / kCaptionFrames, m_rcMin.bottom};
 
-  if (m_rcVip.left == 0 && m_pShared->m_rcBind.left == 0) m_rcDrag.right = m_rcPay.left - kDragGap;
+  if (m_pShared->m_rcVip.left == 0 && m_pShared->m_rcBind.left == 0) m_rcDrag.right = m_rcPay.left - kDragGap;
   m_rcDrag.left = 0;
   m_rcDrag.top = 0;
   m_rcDrag.bottom = kCaptionHeight;
@@ -113,7 +113,7 @@ void CVazivGame::LayoutActivationButton() {
 
 void CVazivGame::LayoutVipButton() {
   const int left = m_nWidth - (m_pShared->m_rcBind.Width() > 0 ? kVipFromRightBesideBind : kVipFromRight);
-  m_rcVip = Rect{left, kVipTop, left + kVipWidth, kVipBottom};
+  m_pShared->m_rcVip = Rect{left, kVipTop, left + kVipWidth, kVipBottom};
   m_rcDrag.right = left - kDragGap;
 }
 
@@ -124,7 +124,7 @@ void CVazivGame::DrawToolbar(Canvas& canvas) {
   DrawHorizontalSprite(canvas, m_pImgClose.get(), m_rcClose, m_nCloseState);
   DrawHorizontalSprite(canvas, m_pImgMin.get(), m_rcMin, m_nMinState);
   // While a customer-service message waits, the VIP blink draws that button.
-  if (!m_pShared->m_bVipPending && !m_rcVip.IsEmpty()) DrawVerticalSprite(canvas, m_pImgVip.get(), m_rcVip, 0);
+  if (!m_pShared->m_bVipPending && !m_pShared->m_rcVip.IsEmpty()) DrawVerticalSprite(canvas, m_pImgVip.get(), m_pShared->m_rcVip, 0);
   const ImagePtr& max = g_pMainWnd->m_bGameMaximized ? m_pImgRestore : m_pImgMax;
   DrawHorizontalSprite(canvas, max.get(), m_rcMax, m_nMaxState);
   const ImagePtr& clean = m_pShared->m_bCleaning ? m_pImgCleaning : m_pImgClean;
@@ -163,7 +163,7 @@ void CVazivGame::RefreshHover() {
   }
   Platform& p = platform();
   const Handle h = GetSafeHwnd();
-  for (const Rect* r : {&m_rcClose, &m_rcMin, &m_rcMax, &m_rcServer, &m_rcBoss, &m_rcVip, &m_rcPay}) {
+  for (const Rect* r : {&m_rcClose, &m_rcMin, &m_rcMax, &m_rcServer, &m_rcBoss, &m_pShared->m_rcVip, &m_rcPay}) {
     p.InvalidateRect(h, r, false);
   }
   const Rect& c = m_pShared->m_rcClean;
@@ -211,7 +211,7 @@ void CVazivGame::OnLButtonDown(Point pt) {
     return;
   }
   if (m_pShared->m_rcBind.Contains(pt) && g_pMainWnd->m_bHideBindBtn == 0) return;  // it acts on the release
-  if (m_rcVip.Contains(pt) && !m_imFields.empty()) {
+  if (m_pShared->m_rcVip.Contains(pt) && m_imFields) {
     OpenVipChat();
     return;
   }
@@ -278,9 +278,6 @@ void CVazivGame::OpenPayment() {
 void CVazivGame::OpenActivation() {
   if (!m_pBindWnd) m_pBindWnd = std::make_unique<CJihuoWnd>(this);
 }
-
-// The VIP customer service shows its chat window or links up the chat here.
-void CVazivGame::OpenVipChat() {}
 
 void CVazivGame::StartActivationBlinkOnceVisible() {
   constexpr unsigned kVisibilityPollMs = 50;

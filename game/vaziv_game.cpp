@@ -10,6 +10,8 @@
 #include "browser/pay_wnd.h"
 #include "browser/web_ctrl_interface.h"
 #include "game/caption.h"
+#include "services/vip_service.h"
+#include "services/vipmsg_wnd.h"
 
 namespace lv {
 
@@ -92,6 +94,9 @@ CVazivGame::CVazivGame()
 
 CVazivGame::~CVazivGame() {
   m_pShared->m_hBlinkGate.Close();
+  m_pShared->m_hVipBlinkGate.Close();
+  m_pShared->m_bHeartbeatOn = 0;
+  ClearChatCallbackTarget(GetSafeHwnd());
   if (GetSafeHwnd()) platform().DestroyWindow(GetSafeHwnd());
   // A window that never closed still holds its pane and its site.
   m_pWebBrowser.reset();
@@ -296,10 +301,10 @@ void CVazivGame::OnSize(unsigned type, int cx, int cy) {
   m_nHeight = cy;
   if (m_pWebBrowser) PlaceBrowser();
   LayoutActivationButton();
-  if (!m_imFields.empty()) {
+  if (m_bVipService) {
     LayoutVipButton();
   } else {
-    m_rcVip = Rect{};
+    m_pShared->m_rcVip = Rect{};
   }
   LayoutToolbar();
 }
@@ -404,17 +409,26 @@ void CVazivGame::ToggleMaximize() {
 }
 
 void CVazivGame::OnTimer(unsigned id) {
-  if (id != m_nBlinkTimer) return;
-  platform().KillTimer(GetSafeHwnd(), m_nBlinkTimer);
-  StartActivationBlinkOnceVisible();
+  if (id != m_nBlinkTimer && id != kVipBlinkTimerId) return;
+  platform().KillTimer(GetSafeHwnd(), id);
+  if (id == m_nBlinkTimer) {
+    StartActivationBlinkOnceVisible();
+  } else {
+    StartVipBlinkOnceVisible();
+  }
 }
 
 void CVazivGame::OnClose() {
   Platform& p = platform();
   const Handle h = GetSafeHwnd();
-  // The gates first: no worker draws into the closing window any more.
+  // The gates first: no worker draws into the closing window any more; the
+  // heartbeat ends before its next request, and a late message from the
+  // chat library is dropped.
   m_pShared->m_hBlinkGate.Close();
-  m_imFields.clear();
+  m_pShared->m_hVipBlinkGate.Close();
+  m_pShared->m_bHeartbeatOn = 0;
+  ClearChatCallbackTarget(h);
+  m_imFields.reset();
   // The panels go with the window that holds them.
   CloseOwnedWindow(m_pPayWnd);
   CloseOwnedWindow(m_pBindWnd);
@@ -429,22 +443,5 @@ void CVazivGame::OnClose() {
 void CVazivGame::OnClosePay() { CloseOwnedWindow(m_pPayWnd); }
 
 void CVazivGame::OnCloseBind() { CloseOwnedWindow(m_pBindWnd); }
-
-// The VIP customer service fills this: the pending flag, its gate and the VIP blink.
-void CVazivGame::OnImReady() {}
-
-void CVazivGame::OnVipMessage(WPARAM) {
-  // Creating the VIP message window belongs to the VIP customer service.
-  if (m_pVipWnd) platform().ShowWindow(m_pVipWnd->GetSafeHwnd(), sw::SHOW);
-}
-
-void CVazivGame::OnCloseVipMsg() {
-  CloseOwnedWindow(m_pVipWnd);
-  // The VIP customer service also stops its heartbeat and drops the chat link here.
-  m_pShared->m_bVipPending = 0;
-}
-
-// The VIP customer service starts here: the chat library, the VIP button and the heartbeat.
-void CVazivGame::StartVipService(std::wstring) {}
 
 }  // namespace lv

@@ -6,12 +6,14 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/skin_image.h"
 #include "game/game_thread_state.h"
+#include "services/chat_library.h"
 #include "platform/platform.h"
 
 namespace lv {
@@ -19,6 +21,7 @@ namespace lv {
 class CWebCtrlInterFace;
 class CJihuoWnd;
 class CPayWnd;
+class CVipmsgWnd;
 
 class CVazivGame : public Window, public BrowserEvents {
  public:
@@ -65,7 +68,6 @@ class CVazivGame : public Window, public BrowserEvents {
   Rect m_rcClose, m_rcMin, m_rcMax;
   Rect m_rcServer, m_rcBoss, m_rcPay;
   Rect m_rcDrag;
-  Rect m_rcVip;  // empty while there is no VIP customer-service button
   int m_nServerState = 0, m_nCloseState = 0, m_nMinState = 0, m_nMaxState = 0, m_nCleanState = 0,
       m_nBossState = 0, m_nPayState = 0;
   int m_nHotButton = kNoButton;
@@ -76,10 +78,11 @@ class CVazivGame : public Window, public BrowserEvents {
   std::unique_ptr<CPayWnd> m_pPayWnd;     // the payment window while it exists
   std::unique_ptr<CJihuoWnd> m_pBindWnd;  // the account-activation window while it exists
   unsigned m_nBlinkTimer;
-  std::unique_ptr<Window> m_pVipWnd;  // the VIP message window while it exists
-  // The customer-service parameter texts; empty until a parameter string has
-  // been accepted. Present means that the VIP button is present.
-  std::vector<std::string> m_imFields;
+  std::unique_ptr<CVipmsgWnd> m_pVipWnd;  // the VIP message window while it exists
+  // The customer-service parameter texts; absent until a parameter string
+  // has been accepted.
+  std::optional<ImFields> m_imFields;
+  bool m_bVipService = false;  // the chat library took them: the VIP button shows
   Rect m_rcBrowser;
   std::unique_ptr<ToolTip> m_tip;
   std::unique_ptr<BrowserPane> m_pWebBrowser;  // null when it could not be created
@@ -116,6 +119,7 @@ class CVazivGame : public Window, public BrowserEvents {
   void OnMouseLeave();
   void DrawToolbar(Canvas& canvas);
   void StartActivationBlinkOnceVisible();
+  void StartVipBlinkOnceVisible();
 };
 
 extern CVazivGame* g_pGameWnd;

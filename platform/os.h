@@ -22,6 +22,12 @@ void EnableDebugPrivilege();
 // Gives back as much of this process's memory to the system as it can.
 void TrimOwnWorkingSet();
 
+// A library loaded from `path` for the rest of the process's life (it is
+// never unloaded); null when it cannot be loaded.
+void* LoadLibraryFile(const std::wstring& path);
+// An export of such a library, by name; null when the library lacks it.
+void* FindExport(void* library, const char* name);
+
 // The running processes; nullopt when they cannot be listed.
 using ProcessId = std::uint32_t;
 std::optional<std::vector<ProcessId>> ListProcesses();

@@ -33,6 +33,7 @@ constexpr unsigned NCLBUTTONUP = 0x00A2;
 constexpr unsigned KEYDOWN = 0x0100;
 constexpr unsigned KEYUP = 0x0101;
 constexpr unsigned SYSKEYDOWN = 0x0104;
+constexpr unsigned KEYLAST = 0x0109;  // the keyboard's messages run from KEYDOWN to here
 constexpr unsigned COMMAND = 0x0111;
 constexpr unsigned SYSCOMMAND = 0x0112;
 constexpr unsigned TIMER = 0x0113;

@@ -10,12 +10,13 @@ root=$(pwd)
 
 bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)" --target lumioveyra
+cmake --build build -j"$(nproc)" --target lumioveyra chatdesk
 
 port=${LV_DEMO_PORT:-8080}
 run="$root/build/demo-run"
 mkdir -p "$run"
-cp build/lumioveyra "$run/"
+# The program loads its customer-service chat library from its own folder.
+cp build/lumioveyra build/ChatDesk_gm.so "$run/"
 cat > "$run/servers.ini" <<INI
 [servers]
 site=http://127.0.0.1:$port

@@ -64,7 +64,8 @@ TEST_F(GameToolbarTest, LaysOutTheButtonsFromTheRightEdge) {
     Open(c.trial);
     ASSERT_EQ(game->m_nWidth, 1300);
     if (c.vip) {
-      game->m_imFields = {"a", "b"};
+      game->m_imFields = ImFields{"a", "b"};
+      game->m_bVipService = true;
       Resize();
     }
     EXPECT_EQ(game->m_rcPay, (Rect{909, 9, 984, 31}));
@@ -75,7 +76,7 @@ TEST_F(GameToolbarTest, LaysOutTheButtonsFromTheRightEdge) {
     EXPECT_EQ(game->m_rcMax, (Rect{1240, 7, 1265, 32}));
     EXPECT_EQ(game->m_rcClose, (Rect{1268, 7, 1293, 32}));
     EXPECT_EQ(game->m_pShared->m_rcBind, c.bind);
-    EXPECT_EQ(game->m_rcVip, c.vip_rect);
+    EXPECT_EQ(game->m_pShared->m_rcVip, c.vip_rect);
     EXPECT_EQ(game->m_rcDrag, (Rect{0, 0, c.drag_right, 40}));
     CloseGame();
   }
@@ -95,7 +96,8 @@ TEST_F(GameToolbarTest, ButtonsPaintTheFrameOfTheirState) {
   EXPECT_EQ(PaintedFrame(157).left, -1);
 
   game->m_pShared->m_bCleaning = 1;
-  game->m_imFields = {"a"};
+  game->m_imFields = ImFields{"a"};
+  game->m_bVipService = true;
   Resize();
   platform().InvalidateRect(h, nullptr, false);
   desk.Pump();

@@ -224,38 +224,6 @@ TEST_F(GameWindowTest, EscapeIsSwallowedAndSystemMinimiseIconifies) {
   EXPECT_EQ(launcher->m_bGameMaximized, 1);  // still maximised underneath
 }
 
-// A stand-in for the VIP message window.
-class Popup : public Window {
- public:
-  explicit Popup(bool* deleted) : deleted_(deleted) {
-    WindowSpec spec;
-    spec.style = ws::POPUP;
-    platform().CreateWindowFor(this, spec);
-  }
-  ~Popup() override {
-    *deleted_ = true;
-    if (GetSafeHwnd()) platform().DestroyWindow(GetSafeHwnd());
-  }
-
- private:
-  bool* deleted_;
-};
-
-TEST_F(GameWindowTest, TheVipWindowThatIsDoneIsClosedAndDeleted) {
-  StartLauncher();
-  OpenGame();
-  bool deleted = false;
-  game->m_pVipWnd = std::make_unique<Popup>(&deleted);
-  const Handle ph = game->m_pVipWnd->GetSafeHwnd();
-  platform().PostMessage(h, WM_CLOSE_VIPMSG, 0, 0);
-  desk.Pump();
-  EXPECT_TRUE(deleted);
-  EXPECT_FALSE(platform().IsWindow(ph));
-  EXPECT_EQ(game->m_pVipWnd, nullptr);
-  platform().PostMessage(h, WM_CLOSE_VIPMSG, 0, 0);  // again, with nothing to close
-  desk.Pump();
-}
-
 TEST_F(GameWindowTest, ClosingReleasesTheBrowserTheTimerAndTheWindow) {
   StartLauncher();
   launcher->m_bHideBindBtn = 0;

@@ -4,7 +4,7 @@ import http.server
 import threading
 import urllib.parse
 
-from . import activation, pages, payment, receiver, responses, static, traffic
+from . import activation, kefu, pages, payment, receiver, responses, static, traffic
 
 HOST = "127.0.0.1"
 
@@ -39,10 +39,11 @@ class Site:
         self.reports = []     # usage-log reports received, with their verdicts
         self.handshakes = []  # what the server-list page learnt from the client
         self.binds = []       # trial accounts turned into full ones
+        self.heartbeats = []  # the client's customer-service heartbeats
         self.traffic = traffic.new_log()
         self.routes = {}
         self.prefix_routes = []
-        for module in (pages, activation, payment, receiver, static, traffic):
+        for module in (pages, activation, kefu, payment, receiver, static, traffic):
             module.register(self)
 
     def route(self, path, handler):

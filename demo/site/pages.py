@@ -1,5 +1,7 @@
 """The operator's pages: the server list that the client's launcher shows,
-the game page a server opens, and the plain pages its links lead to."""
+the game page a server opens, and the plain pages its links lead to; and
+the portal's root, which also answers the client's customer-service
+heartbeat (kept at /demo/heartbeats)."""
 import html as html_escape
 import json
 import secrets
@@ -56,8 +58,9 @@ def account_of(uid):
     return DEMO_ACCOUNTS.get(uid) or Account(f"冒险者{uid}" if uid else "冒险者", 0, False)
 
 
-def server_entry(origin, server):
-    """What the page needs to show a server and to open it in the client."""
+def server_entry(origin, server, uid, account):
+    """What the page needs to show a server, to open it in the client and to
+    give its game window the customer service."""
     label = f"S{server.number} {server.name}"
     return {
         "label": label,
@@ -66,6 +69,7 @@ def server_entry(origin, server):
         # The client opens the game window with the address and names it
         # after the third field; the second one is the operator's own.
         "open": f"{origin}/game/play?server={server.number}|s{server.number}|{label}",
+        "chat": chat_parameters(uid, account, server),
     }
 
 
@@ -94,8 +98,8 @@ def access_page(site, request):
         "suid": suid,
         "name": account.name,
         "trial": account.trial,
-        "recommended": server_entry(origin, RECOMMENDED),
-        "servers": [server_entry(origin, s) for s in SERVERS[1:]],
+        "recommended": server_entry(origin, RECOMMENDED, uid, account),
+        "servers": [server_entry(origin, s, uid, account) for s in SERVERS[1:]],
         "payUrl": f"{origin}/pay/",
         "chat": chat_parameters(uid, account, RECOMMENDED),
         "noticeUrl": f"{origin}/notice/",
@@ -139,8 +143,28 @@ PAY_PAGE = info_page("充值中心", "选择充值金额后，晶石将在一分
 HOME_PAGE = info_page("LumioVeyra 官方网站", "幻境之门已开启，欢迎回到 LumioVeyra 的世界。")
 
 
-def home_or_pay(site, request):
-    # The launcher's recharge link is the payment site's root with "?g=<game>".
+def is_heartbeat(query):
+    return query.get("m") == "game" and query.get("c") == "heartbeat"
+
+
+def heartbeat(site, request):
+    """The client's customer-service heartbeat while its game window is
+    open: "/?m=game&c=heartbeat&userid=&g_id=&f_id=&type=cs", answered "1"."""
+    with site.lock:
+        site.heartbeats.append(dict(request.query))
+    return text("1")
+
+
+def heartbeats(site, request):
+    with site.lock:
+        return json_body(list(site.heartbeats))
+
+
+def portal_root(site, request):
+    # The portal, the home page and the payment site share the root: the
+    # launcher's recharge link is the root with "?g=<game>".
+    if is_heartbeat(request.query):
+        return heartbeat(site, request)
     return (PAY_PAGE if "g" in request.query else HOME_PAGE)(site, request)
 
 
@@ -149,7 +173,8 @@ def register(site):
     site.route("/game/s/hello", handshake)
     site.route("/game/s/hello/log", handshakes)
     site.route("/game/play", game_page)
-    site.route("/", home_or_pay)
+    site.route("/", portal_root)
+    site.route("/demo/heartbeats", heartbeats)
     site.route("/kefu/", info_page("客服中心", "客服在线时间：每日 9:00 - 24:00。"))
     site.route("/notice/", info_page("游戏公告", "新服「幻境之门」今日 10:00 开启，首周登录即送星辉礼包。"))
     site.route("/game/gift", info_page("客户端专享礼包", "在客户端内进入游戏即可领取。"))

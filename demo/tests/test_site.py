@@ -172,6 +172,96 @@ class PaymentPage(SiteTest):
         self.assertNotIn("充值中心", self.get("/pay/")[2])
 
 
+class ChatPage(SiteTest):
+    """/kefu/chat/: where the chat library sends the player, with the name
+    and uid in GBK, %-encoded byte by byte, and "enc=gbk"."""
+
+    def chat(self, query):
+        return self.page(f"/kefu/chat/?{query}").config()
+
+    def test_the_pane_has_its_controls_and_loads_its_script(self):
+        page = self.page("/kefu/chat/?name=Tom&uid=7&enc=gbk")
+        for element_id, tag in [("close", "button"), ("send", "button"), ("input", "textarea"),
+                                ("offline", "a"), ("messages", "div"), ("agent-name", "div"),
+                                ("status-text", "span")]:
+            self.assertEqual(page.by_id.get(element_id, (None,))[0], tag, element_id)
+        self.assertEqual(page.by_id["send"][1].get("type"), "submit")
+        tag, faq = page.by_id["faq"]
+        self.assertEqual((tag, faq["href"], faq["target"]), ("a", f"{self.origin}/kefu/", "_blank"))
+        for address in page.loads:
+            self.assertEqual(self.get(address)[0], 200, address)
+        self.assertIn("width: 831px", self.get("/static/kefu.css")[2])
+
+    def test_name_and_uid_are_decoded_as_the_query_says(self):
+        def gbk(text):
+            return urllib.parse.quote(text.encode("gbk"), safe="")
+        cases = [
+            (f"name={gbk('星辉旅人')}&uid=10001&enc=gbk", "星辉旅人", "10001"),
+            (f"name={gbk('星辉旅人')}&uid=10001&enc=GBK", "星辉旅人", "10001"),
+            (f"enc=gbk&uid={gbk('冒险者9')}&name={gbk('a&b=c d+')}", "a&b=c d+", "冒险者9"),
+            ("name=%E6%98%9F%E8%BE%89&uid=3", "星辉", "3"),  # UTF-8 without "enc"
+            ("enc=gbk", "", ""),
+        ]
+        for query, name, uid in cases:
+            with self.subTest(query=query):
+                config = self.chat(query)
+                self.assertEqual((config["name"], config["uid"]), (name, uid))
+                self.assertIn(config["agent"]["name"], config["greeting"])
+                if name:
+                    self.assertIn(name, config["greeting"])
+
+    def test_a_player_keeps_an_agent_and_the_page_has_replies_to_give(self):
+        agents = {self.chat(f"uid={uid}")["agent"]["name"] for uid in ["10001", "10002", "10003"]}
+        self.assertGreater(len(agents), 1)
+        self.assertEqual(self.chat("uid=10002")["agent"], self.chat("name=x&uid=10002")["agent"])
+        config = self.chat("uid=1")
+        self.assertTrue(config["fallbacks"])
+        self.assertTrue(all(rule["keywords"] and rule["text"] for rule in config["replies"]))
+
+    def test_the_information_page_stays(self):
+        self.assertIn("客服中心", self.get("/kefu/")[2])
+        self.assertEqual(self.get("/kefu/chat?uid=1")[0], 200)
+
+
+class Heartbeat(SiteTest):
+    """The portal's root answers the client's customer-service heartbeat;
+    without its query it stays the home page or the recharge centre."""
+
+    def test_the_root_tells_heartbeats_from_pages(self):
+        beat = {"m": "game", "c": "heartbeat", "userid": "10001", "g_id": "vy", "f_id": "9", "type": "cs"}
+        cases = [
+            (urllib.parse.urlencode(beat), beat),
+            ("c=heartbeat&m=game&userid=10002&type=cs",
+             {"c": "heartbeat", "m": "game", "userid": "10002", "type": "cs"}),
+            ("", "LumioVeyra 官方网站"),
+            ("g=vy", "充值中心"),
+            ("m=game&c=other&userid=1", "LumioVeyra 官方网站"),
+            ("c=heartbeat&userid=1", "LumioVeyra 官方网站"),
+        ]
+        before = len(json.loads(self.get("/demo/heartbeats")[2]))
+        for query, expected in cases:
+            with self.subTest(query=query):
+                status, headers, body = self.get("/?" + query if query else "/")
+                self.assertEqual(status, 200)
+                if isinstance(expected, dict):
+                    self.assertEqual((headers["Content-Type"], body), ("text/plain; charset=utf-8", "1"))
+                else:
+                    self.assertIn(expected, body)
+        kept = json.loads(self.get("/demo/heartbeats")[2])[before:]
+        self.assertEqual(kept, [expected for _, expected in cases if isinstance(expected, dict)])
+
+
+class ServerList(SiteTest):
+    def test_each_server_carries_the_customer_service_fields_for_it(self):
+        config = self.page("/game/s/wdAccess/?uid=10001&suid=88").config()
+        for server in [config["recommended"]] + config["servers"]:
+            with self.subTest(server=server["label"]):
+                fields = server["chat"].split("|")
+                self.assertEqual(fields, ["星辉旅人", "10001", "vy", server["label"].split()[0][1:],
+                                          "星辉旅人", "3", "t10001", ""])
+        self.assertEqual(config["chat"], config["recommended"]["chat"])
+
+
 class Caching(SiteTest):
     def cache_control(self, path):
         status, headers, _ = self.get(path)

@@ -92,6 +92,7 @@ gboolean GtkPlatform::OnButton(GtkWidget* layer, GdkEventButton* event, gpointer
       return TRUE;
     case GDK_BUTTON_RELEASE:
       p.press_ = Press{};
+      p.child_drag_ = ChildDrag{};
       p.MouseInput(h, wm::LBUTTONUP, wm::NCLBUTTONUP, e);
       return TRUE;
     default:
@@ -101,7 +102,15 @@ gboolean GtkPlatform::OnButton(GtkWidget* layer, GdkEventButton* event, gpointer
 
 gboolean GtkPlatform::OnMotion(GtkWidget* layer, GdkEventMotion* event, gpointer data) {
   if (!OnLayer(layer, event->window)) return FALSE;
-  Instance().MouseInput(GPOINTER_TO_UINT(data), wm::MOUSEMOVE, 0, reinterpret_cast<const GdkEvent*>(event));
+  GtkPlatform& p = Instance();
+  const Handle h = GPOINTER_TO_UINT(data);
+  if (p.child_drag_.h == h && (event->state & GDK_BUTTON1_MASK)) {
+    const ChildDrag& d = p.child_drag_;
+    const int dx = static_cast<int>(event->x_root) - d.root_x, dy = static_cast<int>(event->y_root) - d.root_y;
+    p.MoveWindow(h, Rect{d.start.left + dx, d.start.top + dy, d.start.right + dx, d.start.bottom + dy}, true);
+    return TRUE;
+  }
+  p.MouseInput(h, wm::MOUSEMOVE, 0, reinterpret_cast<const GdkEvent*>(event));
   return TRUE;
 }
 
@@ -145,8 +154,11 @@ void GtkPlatform::ReleaseCapture() {}
 
 void GtkPlatform::BeginMoveDrag(Handle h) {
   NativeWindow* w = FindTopLevel(h);
-  // A drag continues a press on this window; the window manager moves only top-level windows.
-  if (!w || w->host || press_.h != h) return;
+  if (!w || press_.h != h) return;  // a drag continues a press on this window
+  if (w->host) {
+    child_drag_ = ChildDrag{h, press_.root_x, press_.root_y, w->rect};
+    return;
+  }
   gtk_window_begin_move_drag(GTK_WINDOW(w->widget), static_cast<gint>(press_.button), press_.root_x, press_.root_y,
                              press_.time);
 }

@@ -103,6 +103,7 @@ void GtkPlatform::NativeDestroy(Handle h) {
   if (auto loop = modal_loops_.find(h); loop != modal_loops_.end()) g_main_loop_quit(loop->second);
   if (mouse_window_ == h) mouse_window_ = 0;
   if (press_.h == h) press_ = Press{};
+  if (child_drag_.h == h) child_drag_ = ChildDrag{};
   if (w.host) {
     gtk_widget_destroy(w.layer);  // out of its host's layer
     g_object_unref(w.layer);

@@ -140,6 +140,13 @@ class GtkPlatform : public TablePlatform {
     int root_x = 0, root_y = 0;
     guint32 time = 0;
   };
+  // A window inside another, dragged by the pointer: the window manager
+  // moves only top-level windows, so the backend moves this one itself.
+  struct ChildDrag {
+    Handle h = 0;
+    int root_x = 0, root_y = 0;  // where the press was
+    Rect start;                  // the window's place then, in its host
+  };
   struct HotKey {
     Handle h;
     int id;
@@ -211,6 +218,7 @@ class GtkPlatform : public TablePlatform {
   bool quit_ = false;
   int exit_code_ = 0;
   Press press_;
+  ChildDrag child_drag_;
   Handle mouse_window_ = 0;  // the window under the mouse, whose cursor SetCursor sets
   GdkCursor* cursors_[static_cast<int>(Cursor::SizeNESW) + 1] = {};  // one per Cursor, made when first used
 };

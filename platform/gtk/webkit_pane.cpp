@@ -17,6 +17,12 @@ constexpr char kNoScrollStyle[] = "html { overflow: hidden !important; }";
 constexpr int kPopupWidth = 1024;
 constexpr int kPopupHeight = 768;
 
+// Set while a key goes through the owner's pre-translation when the owner
+// hands it to the engine's own handling (TranslateAccelerator): the view
+// then gets the key even if the owner swallows it afterwards, as a chat
+// window does with Enter. GUI thread only.
+bool g_key_for_engine = false;
+
 bool IsHtmlType(const char* mime) {
   return mime && (g_ascii_strcasecmp(mime, "text/html") == 0 || g_ascii_strcasecmp(mime, "application/xhtml+xml") == 0);
 }
@@ -117,9 +123,12 @@ class WebKitPane : public BrowserPane {
 
   void Move(const Rect& rect, bool) override { platform_.MoveChildControl(handle_, rect); }
   void Show(bool show) override { platform_.ShowChildControl(handle_, show); }
-  // Keys reach the view itself; OnKeyPress has already offered them to the
-  // owner's pre-translation.
-  bool TranslateAccelerator(const Msg&) override { return false; }
+  // Keys reach the view itself once the owner's pre-translation, which
+  // calls this, is done (OnKeyPress).
+  bool TranslateAccelerator(const Msg&) override {
+    g_key_for_engine = true;
+    return false;
+  }
 
  private:
   static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -175,7 +184,9 @@ class WebKitPane : public BrowserPane {
   // may have ended the owner (Alt+F4).
   static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
     auto* self = static_cast<WebKitPane*>(data);
-    return self->platform_.RouteKey(self->handle_, event);
+    g_key_for_engine = false;
+    const bool consumed = self->platform_.RouteKey(self->handle_, event);
+    return consumed && !g_key_for_engine;
   }
 
   GtkPlatform& platform_;

@@ -56,11 +56,13 @@ class _XImage(ctypes.Structure):
 class Program:
     """One run of the program, in a temporary folder of its own."""
 
-    def __init__(self, desktop, binary, args=(), files=None):
+    def __init__(self, desktop, binary, args=(), files=None, libraries=(), env=None):
         self.desktop = desktop
         self.folder = tempfile.mkdtemp(prefix="lv-desktop-")
         self.exe = os.path.join(self.folder, "lumioveyra")
         shutil.copy2(binary, self.exe)
+        for library in libraries:  # beside the program, where it loads them from
+            shutil.copy2(library, self.folder)
         for name, text in (files or {}).items():  # static.ini, servers.ini: there before the program starts
             with open(os.path.join(self.folder, name), "w", encoding="utf-8") as f:
                 f.write(text)
@@ -71,12 +73,13 @@ class Program:
         with open(fake, "w") as f:
             f.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{self.opened_log}"\n')
         os.chmod(fake, 0o755)
-        # The web engine's cookies and cache live in the user's XDG folders:
-        # each run gets its own, so no test sees another's website data.
+        # The web engine keeps cookies and other website data in the user's
+        # XDG data folder: each run gets its own, so no test sees another's.
+        # The cache folder stays the user's: it also holds fontconfig's cache,
+        # without which the first menu or popup stalls for seconds.
         self.data_home = os.path.join(self.folder, "data")
-        self.cache_home = os.path.join(self.folder, "cache")
         env = dict(desktop.env, PATH=bin_dir + os.pathsep + desktop.env.get("PATH", "/usr/bin:/bin"),
-                   XDG_DATA_HOME=self.data_home, XDG_CACHE_HOME=self.cache_home)
+                   XDG_DATA_HOME=self.data_home, **(env or {}))
         self.log_path = os.path.join(self.folder, "program.log")
         self._log = open(self.log_path, "wb")
         self.proc = subprocess.Popen([self.exe, *args], cwd=self.folder, env=env, stdout=self._log,
@@ -187,8 +190,8 @@ class Desktop:
             raise RuntimeError(f"{argv[0]} failed: {result.stderr.strip()}")
         return result.stdout
 
-    def start(self, binary, args=(), files=None):
-        program = Program(self, binary, args, files)
+    def start(self, binary, args=(), files=None, libraries=(), env=None):
+        program = Program(self, binary, args, files, libraries, env)
         self._programs.append(program)
         return program
 

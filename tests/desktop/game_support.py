@@ -14,6 +14,7 @@ PAGE_SIZE = (625, 369)  # the launcher's page window
 RECOMMENDED_ENTER = (107, 285)  # the recommended server's button in the server-list page
 ACCOUNT, TRIAL_ACCOUNT = "10001_8888.exe", "10002_8888.exe"  # the demo site's accounts
 WORK_AREA = (0, 0, SCREEN_WIDTH, SCREEN_HEIGHT)  # openbox without a panel
+CHAT_LIBRARY = "ChatDesk_gm.so"  # built beside the program
 
 
 class Site:
@@ -41,11 +42,14 @@ class Site:
         self.proc.wait()
 
 
-def start(desktop, binary, site, account=ACCOUNT):
-    """The program with its launcher up and its server list loaded."""
+def start(desktop, binary, site, account=ACCOUNT, chat_library=False, env=None):
+    """The program with its launcher up and its server list loaded; with the
+    demo's chat library beside it on request."""
     loads = site.list_loads()
+    libraries = [os.path.join(os.path.dirname(binary), CHAT_LIBRARY)] if chat_library else []
     program = desktop.start(binary, files={"servers.ini": site.servers_ini(),
-                                           "static.ini": f"[vy]\r\nfilename={account}\r\n"})
+                                           "static.ini": f"[vy]\r\nfilename={account}\r\n"},
+                            libraries=libraries, env=env)
     launcher = program.main_window(TITLE)
     wait_until(lambda: site.list_loads() > loads, "the server list to load", timeout=20)
     return program, launcher

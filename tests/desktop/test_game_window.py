@@ -48,8 +48,10 @@ def near(colour, reference, tolerance):
 
 
 def valley_shown(desktop, name):
+    """Bright water, not the blank page a view shows before its first paint."""
     shot = desktop.screenshot(name)
-    return mean_rgb(desktop, shot, *LAKE)[0] > 100 and shot
+    r, g, b = mean_rgb(desktop, shot, *LAKE)
+    return r > 100 and b < 200 and shot
 
 
 def realm_shown(desktop, name):

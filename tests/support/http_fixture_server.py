@@ -15,6 +15,10 @@ Paths:
   /latin1       a body that is not UTF-8
   /zero         a body with a zero byte inside its first 1024 bytes
   /silent       reads the request and never answers
+  /?...c=heartbeat&userid=say-TEXT...
+                a customer-service heartbeat: answers TEXT
+  /heartbeats?userid=ID
+                how many heartbeats for ID arrived so far
   anything else the request head exactly as received, as the body
 """
 
@@ -26,6 +30,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import urllib.parse
 
 BODIES = {
     "/status404": (404, b"missing page"),
@@ -38,6 +43,7 @@ REASONS = {200: "OK", 404: "Not Found"}
 SILENCE_SECONDS = 30
 
 connections = 0
+heartbeats = {}  # userid: count
 connections_lock = threading.Lock()
 stopping = threading.Event()
 
@@ -62,12 +68,21 @@ class Handler(socketserver.BaseRequestHandler):
             self.request.settimeout(10)
             head = read_head(self.request)
             target = head.split(b"\r\n", 1)[0].split(b" ")
-            path = target[1].split(b"?", 1)[0].decode("latin-1") if len(target) > 1 else ""
+            path, _, raw_query = (target[1].decode("latin-1") if len(target) > 1 else "").partition("?")
+            query = {k: v[-1] for k, v in urllib.parse.parse_qs(raw_query, keep_blank_values=True).items()}
             if path == "/silent":
                 stopping.wait(SILENCE_SECONDS)
                 return
             if path == "/connections":
                 status, body = 200, str(count).encode()
+            elif path == "/" and query.get("c") == "heartbeat":
+                user = query.get("userid", "")
+                with connections_lock:
+                    heartbeats[user] = heartbeats.get(user, 0) + 1
+                status, body = 200, user.removeprefix("say-").encode()
+            elif path == "/heartbeats":
+                with connections_lock:
+                    status, body = 200, str(heartbeats.get(query.get("userid", ""), 0)).encode()
             else:
                 status, body = BODIES.get(path, (200, head))
             self.request.sendall(

@@ -36,6 +36,9 @@
       return;
     }
     client.WD_JAPI('OpenGame', server.open);
+    // The client hands the customer-service fields to a game window only,
+    // and now there is one: this server's.
+    client.WD_JAPI('ShowIM', server.chat);
   }
 
   function badge(status) {
