@@ -22,9 +22,17 @@ echo "$exe: $(stat -c %s "$exe") bytes"
 # Wine's own DLLs (lower-case file names) stand in for the system's: an
 # import that Wine does not provide (a compiler runtime DLL, say) would be
 # missing on a clean Windows.
+# The same holds for the demo's chat library beside it, whose four exports
+# must carry their plain names for the program to find them.
 system_dlls=/usr/lib/i386-linux-gnu/wine/i386-windows
-for dll in $(i686-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p'); do
-  [ -e "$system_dlls/${dll,,}" ] || { echo "$exe imports $dll, which Windows does not provide" >&2; exit 1; }
+chat=build-win/ChatDesk_gm.dll
+for file in "$exe" "$chat"; do
+  for dll in $(i686-w64-mingw32-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p'); do
+    [ -e "$system_dlls/${dll,,}" ] || { echo "$file imports $dll, which Windows does not provide" >&2; exit 1; }
+  done
+done
+for name in init ongetlok setacc setlnk; do
+  i686-w64-mingw32-objdump -p "$chat" | grep -qE "\] $name\$" || { echo "$chat does not export $name" >&2; exit 1; }
 done
 
 # The tests run in a Wine prefix of their own, as on a Chinese Windows (code
