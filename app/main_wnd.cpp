@@ -6,6 +6,7 @@
 #include "app/messages.h"
 #include "app/operator_hosts.h"
 #include "app/ravaruza_app.h"
+#include "browser/user_browser.h"
 #include "browser/web_dlg.h"
 #include "game/vaziv_game.h"
 #include "platform/os.h"
@@ -236,7 +237,7 @@ void CMainWnd::OnLButtonUp(Point pt) {
   if (hit->rect == &m_rcMin) {
     platform().SendMessage(GetSafeHwnd(), wm::SYSCOMMAND, sc::MINIMIZE, 0);
   } else {
-    platform().ShellOpen(hit->address);
+    OpenInUserBrowser(hit->address);
   }
 }
 
@@ -251,8 +252,11 @@ void CMainWnd::OnTimer(unsigned id) {
   platform().KillTimer(GetSafeHwnd(), m_nReportTimer);
   if (m_strUid.empty()) return;
   // Off the GUI thread, so that a receiver that is down never freezes the
-  // launcher; the worker holds nothing of the window.
-  std::thread([uid = m_strUid] { SendUsageReport(uid, kReportGame, kReportKind); }).detach();
+  // launcher; the worker holds copies of what it needs, nothing of the
+  // window or of the shared configuration.
+  std::thread([uid = m_strUid, log = GetOperatorHosts().log] {
+    SendUsageReport(uid, kReportGame, kReportKind, log);
+  }).detach();
 }
 
 void CMainWnd::CreatePageWindow() {

@@ -1,7 +1,6 @@
 #include "browser/js_dispatch.h"
 
 #include <charconv>
-#include <cwctype>
 
 namespace lv {
 namespace {
@@ -29,9 +28,13 @@ constexpr Route kRoutes[] = {
     {L"closedBox", [](IJSDispatch& t, std::wstring) { t.closedBox(); }},
 };
 
+// ASCII letters only, so that the names match alike under every system
+// language (a Turkish locale folds "I" to a dotless "ı").
+wchar_t FoldAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+
 bool SameNameIgnoringCase(const wchar_t* name, const wchar_t* expected) {
   for (; *name && *expected; ++name, ++expected) {
-    if (std::towlower(static_cast<wint_t>(*name)) != std::towlower(static_cast<wint_t>(*expected))) return false;
+    if (FoldAscii(*name) != FoldAscii(*expected)) return false;
   }
   return *name == *expected;
 }

@@ -2,6 +2,7 @@
 
 #include "app/main_wnd.h"
 #include "app/messages.h"
+#include "browser/user_browser.h"
 #include "game/caption.h"
 #include "game/vaziv_game.h"
 
@@ -25,7 +26,7 @@ CPayWnd::CPayWnd(Window* parent, const std::wstring& address) : CPopupPanel(pare
 
 void CPayWnd::OnNewWindow(const std::wstring& url, bool& cancel) {
   CPopupPanel::OnNewWindow(url, cancel);
-  platform().ShellOpen(url);
+  OpenInUserBrowser(url);
 }
 
 void CPayWnd::closedBox() {

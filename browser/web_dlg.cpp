@@ -7,6 +7,7 @@
 #include "app/messages.h"
 #include "app/operator_hosts.h"
 #include "browser/key_routing.h"
+#include "browser/user_browser.h"
 #include "browser/web_ctrl_interface.h"
 
 namespace lv {
@@ -166,7 +167,7 @@ void CWebDlg::OnNewWindow(const std::wstring& url, bool& cancel) {
   if (Contains(url, kGameWindowMarker)) {
     m_pParent->m_strGameUrl = url;
   } else {
-    platform().ShellOpen(url);
+    OpenInUserBrowser(url);
   }
 }
 

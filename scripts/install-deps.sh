@@ -13,7 +13,7 @@ linux_packages=(
   libcurl4-openssl-dev libpng-dev libssl-dev
   xvfb xauth openbox xdotool x11-utils imagemagick trayer
   fonts-noto-cjk fonts-wqy-zenhei
-  python3 python3-pil openssl zbar-tools
+  python3 python3-pil openssl zbar-tools locales
 )
 
 # The Windows program: the i686 cross toolchain, and Wine with its own
@@ -28,3 +28,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
 fi
 $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends "${linux_packages[@]}" "${windows_packages[@]}"
+
+# A Turkish locale, whose case rules differ from English ones: the script
+# bridge's name matching is tested under it.
+locale -a 2>/dev/null | grep -qi '^tr_TR.utf8$' || $SUDO localedef -i tr_TR -f UTF-8 tr_TR.UTF-8

@@ -1,6 +1,7 @@
 #include "services/http_client.h"
 
 #include "platform/text.h"
+#include "services/web_address.h"
 
 namespace lv {
 namespace {
@@ -18,22 +19,6 @@ const std::vector<std::wstring>& RequestHeaders() {
   return headers;
 }
 
-// `prefix` is lower-case ASCII.
-bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    const wchar_t c = text[i] >= L'A' && text[i] <= L'Z' ? text[i] - L'A' + L'a' : text[i];
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
-// Only these two schemes are spoken; anything else, an address without a
-// scheme included, is refused before any traffic.
-bool IsHttpAddress(std::wstring_view url) {
-  return StartsWithNoCase(url, L"http://") || StartsWithNoCase(url, L"https://");
-}
-
 }  // namespace
 
 CHttpClient::CHttpClient() : CHttpClient(HttpTimeouts{}) {}
@@ -44,7 +29,10 @@ CHttpClient::~CHttpClient() = default;
 
 int CHttpClient::HttpGet(const std::wstring& url, std::wstring& response) {
   response.clear();
-  if (!IsHttpAddress(url) || m_pSession == nullptr) return kHttpGetFailed;
+  // Only http and https are spoken, and an address that would break the
+  // request line (a control character, or a blank, which ends the line's
+  // target) is refused on every system alike, before any traffic.
+  if (!IsWebAddress(url) || url.find(L' ') != std::wstring::npos || m_pSession == nullptr) return kHttpGetFailed;
   std::string body;
   switch (m_pSession->Get(HttpRequest{url, RequestHeaders()}, body)) {
     case HttpOutcome::Ok:

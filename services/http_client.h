@@ -12,7 +12,7 @@ namespace lv {
 
 // Results of CHttpClient::HttpGet.
 inline constexpr int kHttpGetOk = 0;       // a response was read, whatever its status
-inline constexpr int kHttpGetFailed = 1;   // not an http(s) address, or any failure but a time-out
+inline constexpr int kHttpGetFailed = 1;   // not a web address, a blank in it, or any failure but a time-out
 inline constexpr int kHttpGetTimeout = 2;  // the server did not answer in time
 
 class CHttpClient {

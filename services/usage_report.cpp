@@ -1,6 +1,5 @@
 #include "services/usage_report.h"
 
-#include "app/operator_hosts.h"
 #include "platform/adapters.h"
 #include "platform/platform.h"
 #include "services/http_client.h"
@@ -39,9 +38,9 @@ std::wstring BuildUsageReportUrl(const std::wstring& uid, const std::wstring& ga
   return log_base + kReceiverPath + EscapeForQuery(line) + L'|' + signature;
 }
 
-void SendUsageReport(std::wstring uid, std::wstring game, std::wstring kind) {
+void SendUsageReport(std::wstring uid, std::wstring game, std::wstring kind, std::wstring log_base) {
   const std::wstring mac = GetMacAddress(*CreateSystemAdapterSources());
-  const std::wstring url = BuildUsageReportUrl(uid, game, kind, mac, platform().NowUnixSeconds(), GetOperatorHosts().log);
+  const std::wstring url = BuildUsageReportUrl(uid, game, kind, mac, platform().NowUnixSeconds(), log_base);
   CHttpClient client;
   std::wstring answer;  // not used: the receiver only records the report
   client.HttpGet(url, answer);

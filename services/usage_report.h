@@ -13,8 +13,9 @@ namespace lv {
 std::wstring BuildUsageReportUrl(const std::wstring& uid, const std::wstring& game, const std::wstring& kind,
                                  const std::wstring& mac, std::int64_t now_seconds, const std::wstring& log_base);
 
-// Reads the machine identifier and the clock and sends the report. Blocks
-// until the request is answered or has failed; every failure is silent.
-void SendUsageReport(std::wstring uid, std::wstring game, std::wstring kind);
+// Reads the machine identifier and the clock and sends the report to the
+// receiver at `log_base`. Blocks until the request is answered or has
+// failed; every failure is silent.
+void SendUsageReport(std::wstring uid, std::wstring game, std::wstring kind, std::wstring log_base);
 
 }  // namespace lv

@@ -3,6 +3,7 @@
 #include "app/main_wnd.h"
 #include "app/messages.h"
 #include "browser/key_routing.h"
+#include "browser/user_browser.h"
 #include "game/vaziv_game.h"
 
 namespace lv {
@@ -140,7 +141,7 @@ void CVipmsgWnd::OnDocumentComplete(const std::wstring& url) {
 
 void CVipmsgWnd::OnNewWindow(const std::wstring& url, bool& cancel) {
   cancel = true;
-  platform().ShellOpen(url);
+  OpenInUserBrowser(url);
 }
 
 void CVipmsgWnd::OnWindowClosing(bool& cancel) {

@@ -95,7 +95,10 @@ TEST(HttpClientTest, RefusesOtherAddressesWithoutAnyTraffic) {
   CHttpClient client;
   for (const std::wstring& url : {L"ftp://127.0.0.1:" + port + L"/echo", std::wstring(L"file:///etc/hostname"),
                                   L"127.0.0.1:" + port + L"/echo", L"//127.0.0.1:" + port + L"/echo",
-                                  L"httpx://127.0.0.1:" + port + L"/echo", std::wstring()}) {
+                                  L"httpx://127.0.0.1:" + port + L"/echo", std::wstring(),
+                                  // Blanks and control characters would break or smuggle a request line.
+                                  L"http://127.0.0.1:" + port + L"/echo a", L"http://127.0.0.1:" + port + L"/echo\r\nX: y",
+                                  L"http://127.0.0.1:" + port + L"/echo\t", L"http://127.0.0.1:" + port + L"/\x7F"}) {
     std::wstring response = L"stale";
     EXPECT_EQ(client.HttpGet(url, response), kHttpGetFailed) << url;
     EXPECT_EQ(response, L"") << url;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,19 @@ TEST_F(JSDispatchTest, ScriptNamesAreWholeAndMatchRegardlessOfCase) {
     EXPECT_EQ(id, c.id) << name;
   }
   EXPECT_EQ(bridge.GetIDsOfNames(IID_NULL, nullptr, 1, 0, nullptr), E_NOTIMPL);
+}
+
+TEST_F(JSDispatchTest, NamesMatchAlikeUnderEverySystemLanguage) {
+  // Turkish folds "I" to a dotless "ı": a locale-dependent match would miss "wd_japi".
+  const std::string before = std::setlocale(LC_ALL, nullptr);
+  if (!std::setlocale(LC_ALL, "tr_TR.UTF-8")) GTEST_SKIP() << "no Turkish locale (scripts/install-deps.sh makes one)";
+  for (const wchar_t* spelled : {L"wd_japi", L"WD_JAPI", L"api_close", L"API_CLOSE"}) {
+    std::wstring name = spelled;
+    LPOLESTR names[] = {name.data()};
+    DISPID id = -7;
+    EXPECT_EQ(bridge.GetIDsOfNames(IID_NULL, names, 1, 0, &id), S_OK) << name;
+  }
+  std::setlocale(LC_ALL, before.c_str());
 }
 
 TEST_F(JSDispatchTest, WdJapiWrittenInLowerCaseReachesTheWindow) {

@@ -176,6 +176,13 @@ TEST_F(PanelsTest, NewWindowsGoToTheBrowserFromThePaymentPanelOnly) {
   PaneIn(PayPanel())->events()->OnNewWindow(kLink, cancel);
   EXPECT_TRUE(cancel);
   EXPECT_EQ(desk.shell_opens(), std::vector<std::wstring>{kLink});
+  // Only web addresses leave the client.
+  for (const wchar_t* other : {L"file:///etc/passwd", L"javascript:alert(1)", L"\\\\host\\share\\x.exe"}) {
+    cancel = false;
+    PaneIn(PayPanel())->events()->OnNewWindow(other, cancel);
+    EXPECT_TRUE(cancel) << other;
+  }
+  EXPECT_EQ(desk.shell_opens().size(), 1u);
 }
 
 TEST_F(PanelsTest, KeysInAPanelPassItsRulesAndThenTheGameWindows) {
