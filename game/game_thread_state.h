@@ -31,6 +31,7 @@ struct GameThreadState {
   std::atomic<int> m_bVipPending{0};  // a customer-service message waits: the VIP button blinks
   std::atomic<int> m_bHeartbeatOn{1};  // the heartbeat may send; cleared for good with the chat or the window
   std::atomic<int> m_bChatLinked{0};   // the chat page's address was asked for since the chat last closed
+  bool m_bLeaveAsked = false;          // the question before leaving is up (GUI thread)
   // The activation, clear-cache and VIP buttons; the activation and VIP
   // buttons' are empty when hidden. GUI thread only: the window's layout and
   // the drawing that workers hand to DrawOnWindow use them.

@@ -8,6 +8,7 @@
 #include "app/operator_hosts.h"
 #include "browser/jihuo_wnd.h"
 #include "browser/pay_wnd.h"
+#include "browser/user_browser.h"
 #include "game/activation_blink.h"
 #include "game/caption.h"
 #include "game/vaziv_game.h"
@@ -254,9 +255,17 @@ void CVazivGame::OnLButtonUp(Point pt) {
   }
 }
 
+// One question at a time: a second one, from another button while the first
+// is up, could take the window down under the first one's feet. The box's
+// own loop may still see the window go; nothing of it is touched afterwards.
 void CVazivGame::ConfirmLeaveGame() {
-  if (platform().MessageBox(0, kLeaveQuestion, kExitCaption, mb::OKCANCEL | mb::ICONQUESTION) != mb::IDOK) return;
-  platform().PostMessage(g_pMainWnd->GetSafeHwnd(), WM_BACK_TO_LAUNCHER, 0, 0);
+  if (m_pShared->m_bLeaveAsked) return;
+  const std::shared_ptr<GameThreadState> shared = m_pShared;
+  const Handle launcher = g_pMainWnd->GetSafeHwnd();
+  shared->m_bLeaveAsked = true;
+  const int answer = platform().MessageBox(0, kLeaveQuestion, kExitCaption, mb::OKCANCEL | mb::ICONQUESTION);
+  shared->m_bLeaveAsked = false;
+  if (answer == mb::IDOK) platform().PostMessage(launcher, WM_BACK_TO_LAUNCHER, 0, 0);
 }
 
 void CVazivGame::OnBossKeyButton() {
@@ -269,7 +278,7 @@ void CVazivGame::OpenPayment() {
   if (m_pPayWnd) return;
   const std::wstring& address = g_pMainWnd->m_strPayUrl;
   if (address.empty()) {
-    platform().ShellOpen(RechargeCentreAddress());  // the server list gave no payment page
+    OpenInUserBrowser(RechargeCentreAddress());  // the server list gave no payment page
     return;
   }
   m_pPayWnd = std::make_unique<CPayWnd>(this, address);

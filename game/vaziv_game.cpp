@@ -120,6 +120,13 @@ LRESULT CVazivGame::WindowProc(unsigned message, WPARAM wParam, LPARAM lParam) {
              static_cast<int>(HiWord(static_cast<WPARAM>(lParam))));
       break;
     case wm::SYSCOMMAND: {
+      // The desktop's close (the window manager, the task bar, Alt+F4) asks
+      // as the close button does: only the launcher ever takes the game
+      // window down, so it always knows the window is gone.
+      if ((wParam & 0xFFF0) == sc::CLOSE) {
+        ConfirmLeaveGame();
+        return 0;
+      }
       const LRESULT r = Default(message, wParam, lParam);
       OnSysCommand(wParam);
       return r;

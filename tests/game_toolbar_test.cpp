@@ -156,6 +156,34 @@ TEST_F(GameToolbarTest, CloseAndChooseServerAskBeforeLeavingTheGame) {
   EXPECT_TRUE(desk.state(launcher->GetSafeHwnd()).visible);
 }
 
+TEST_F(GameToolbarTest, TheDesktopsCloseAsksAsTheCloseButtonDoes) {
+  Open();
+  platform().SendMessage(h, wm::SYSCOMMAND, sc::CLOSE, 0);  // window manager, task bar, Alt+F4
+  desk.Pump();
+  ASSERT_EQ(desk.message_boxes().size(), 1u);
+  EXPECT_EQ(desk.message_boxes()[0].text, L"确定要退出当前正在玩的游戏吗？");
+  EXPECT_TRUE(platform().IsWindow(h)) << "closed behind the launcher's back";
+  desk.AnswerNextMessageBox(mb::IDOK);
+  platform().SendMessage(h, wm::SYSCOMMAND, sc::CLOSE, 0);
+  desk.Pump();
+  EXPECT_EQ(launcher->m_pGameWnd, nullptr);
+  EXPECT_FALSE(platform().IsWindow(h));
+  EXPECT_TRUE(platform().IsWindowVisible(launcher->GetSafeHwnd()));
+  game = nullptr;
+}
+
+TEST_F(GameToolbarTest, OneLeaveQuestionAtATime) {
+  Open();
+  desk.AnswerNextMessageBox(mb::IDOK);
+  // While the close button's question is up, the player presses choose server.
+  desk.DuringNextMessageBox([&] { Click(game->m_rcServer); });
+  Click(game->m_rcClose);
+  EXPECT_EQ(desk.message_boxes().size(), 1u);
+  desk.Pump();
+  EXPECT_EQ(launcher->m_pGameWnd, nullptr);
+  game = nullptr;
+}
+
 TEST_F(GameToolbarTest, MinimiseAndMaximiseRestoreRunOnTheirRelease) {
   Open();
   Click(game->m_rcMax);

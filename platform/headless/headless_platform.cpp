@@ -470,8 +470,20 @@ std::wstring HeadlessPlatform::InternetCacheFolder() {
 
 int HeadlessPlatform::MessageBox(Handle owner, const std::wstring& text, const std::wstring& caption,
                                  unsigned flags) {
+  std::function<void()> during;
+  {
+    std::lock_guard lock(boxes_mutex_);
+    boxes_.push_back(MessageBoxRecord{owner, text, caption, flags});
+    during = std::move(during_box_);
+    during_box_ = nullptr;
+  }
+  if (during) during();
   std::lock_guard lock(boxes_mutex_);
-  boxes_.push_back(MessageBoxRecord{owner, text, caption, flags});
+  return NextAnswer(flags);
+}
+
+// The scripted answer, or what the box's default button gives. Under boxes_mutex_.
+int HeadlessPlatform::NextAnswer(unsigned flags) {
   if (!box_answers_.empty()) {
     const int answer = box_answers_.front();
     box_answers_.erase(box_answers_.begin());

@@ -92,6 +92,11 @@ class HeadlessPlatform : public TablePlatform {
     std::lock_guard lock(boxes_mutex_);
     box_answers_.push_back(answer);
   }
+  // Runs while the next message box is up, as the user's other clicks would.
+  void DuringNextMessageBox(std::function<void()> action) {
+    std::lock_guard lock(boxes_mutex_);
+    during_box_ = std::move(action);
+  }
   std::vector<MessageBoxRecord> message_boxes() const {
     std::lock_guard lock(boxes_mutex_);
     return boxes_;
@@ -221,6 +226,7 @@ class HeadlessPlatform : public TablePlatform {
   bool RunOneQueued();
   bool PaintOneDirty();
   void FireDueTimers(std::int64_t up_to);
+  int NextAnswer(unsigned flags);
 
   std::mutex mutex_;  // guards queue_, clock_ms_ and the sleepers' wake-up
   std::condition_variable clock_moved_;
@@ -234,6 +240,7 @@ class HeadlessPlatform : public TablePlatform {
   std::map<std::pair<Handle, unsigned>, Timer> timers_;
   mutable std::mutex boxes_mutex_;  // guards box_answers_ and boxes_
   std::vector<int> box_answers_;
+  std::function<void()> during_box_;
   std::vector<MessageBoxRecord> boxes_;
   std::vector<std::function<void(Handle)>> modal_scripts_;
   std::map<Handle, int> modal_results_;
