@@ -76,7 +76,17 @@ HRESULT STDMETHODCALLTYPE CJSDispatch::QueryInterface(REFIID riid, void** ppvObj
 
 ULONG STDMETHODCALLTYPE CJSDispatch::AddRef() { return static_cast<ULONG>(++m_cRef); }
 
-ULONG STDMETHODCALLTYPE CJSDispatch::Release() { return static_cast<ULONG>(--m_cRef); }
+ULONG STDMETHODCALLTYPE CJSDispatch::Release() {
+  const LONG count = --m_cRef;
+  if (count == 0 && m_bDetached) delete this;
+  return static_cast<ULONG>(count);
+}
+
+void CJSDispatch::Detach() {
+  m_pTarget = nullptr;
+  m_bDetached = true;
+  if (m_cRef == 0) delete this;
+}
 
 HRESULT STDMETHODCALLTYPE CJSDispatch::GetTypeInfoCount(UINT*) { return E_NOTIMPL; }
 
@@ -100,11 +110,12 @@ HRESULT STDMETHODCALLTYPE CJSDispatch::GetIDsOfNames(REFIID, LPOLESTR* rgszNames
 
 HRESULT STDMETHODCALLTYPE CJSDispatch::Invoke(DISPID dispIdMember, REFIID, LCID, WORD, DISPPARAMS* pDispParams,
                                               VARIANT* pVarResult, EXCEPINFO*, UINT*) {
+  if (dispIdMember != kDispidApiClose && dispIdMember != kDispidWdJapi) return E_NOTIMPL;
+  if (!m_pTarget) return S_OK;  // its window is gone
   if (dispIdMember == kDispidApiClose) {
     m_pTarget->API_close();
     return S_OK;
   }
-  if (dispIdMember != kDispidWdJapi) return E_NOTIMPL;
   // Arguments arrive last-first. With exactly two, the first (element 1)
   // names the operation and the second is its argument; otherwise the last
   // one names it and the argument is empty. A call without arguments names

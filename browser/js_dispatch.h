@@ -43,9 +43,16 @@ class CJSDispatch : public IDispatch {
   explicit CJSDispatch(IJSDispatch* target) : m_pTarget(target) {}
   virtual ~CJSDispatch() = default;
 
+  // The window behind the page is going: calls do nothing from now on, and
+  // the object ends with the page's last reference (at once if the page
+  // holds none). A page's unload handler or a late release can come after
+  // the window is gone.
+  void Detach();
+
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override;
   ULONG STDMETHODCALLTYPE AddRef() override;
-  // Counts down but never frees: the object lives as long as its client site.
+  // Frees the object at 0 only once it is detached: until then its window's
+  // client site keeps it.
   ULONG STDMETHODCALLTYPE Release() override;
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) override;
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT iTInfo, LCID lcid, ITypeInfo** ppTInfo) override;
@@ -59,7 +66,8 @@ class CJSDispatch : public IDispatch {
   HRESULT DispatchApiCall(const std::wstring& method, const std::wstring& argument, VARIANT* result);
 
   std::atomic<LONG> m_cRef{0};
-  IJSDispatch* m_pTarget;
+  IJSDispatch* m_pTarget;  // null once detached
+  std::atomic<bool> m_bDetached{false};
 };
 
 }  // namespace lv

@@ -16,7 +16,13 @@ void ClearOut(T** out) {
 CWebCtrlInterFace::~CWebCtrlInterFace() {
   if (m_pDefaultSite) m_pDefaultSite->Release();
   if (m_pDefaultHandler) m_pDefaultHandler->Release();
-  delete m_pExternal;  // whatever the page still counts on it
+  DetachExternal();
+}
+
+void CWebCtrlInterFace::DetachExternal() {
+  if (!m_pExternal) return;
+  m_pExternal->Detach();
+  m_pExternal = nullptr;
 }
 
 void AttachClientSite(BrowserPane& pane, CWebCtrlInterFace* site) {
@@ -30,6 +36,7 @@ void AttachClientSite(BrowserPane& pane, CWebCtrlInterFace* site) {
 
 void ReleaseBrowser(CWebCtrlInterFace*& site, std::unique_ptr<BrowserPane>& pane) {
   if (site) {
+    site->DetachExternal();  // first: the page's unload handlers may still call while the control goes
     site->Release();
     site = nullptr;
   }

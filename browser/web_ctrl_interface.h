@@ -33,6 +33,9 @@ class CWebCtrlInterFace : public IOleClientSite, public IDocHostUIHandler {
   // operations go to it, and the document-host ones to its handler if it
   // offers one. Takes references of its own.
   void AttachDefaultSite(IOleClientSite* site);
+  // Cuts the page's window.external off its window (CJSDispatch::Detach)
+  // and hands it out no more.
+  void DetachExternal();
 
   // IUnknown, shared by both bases.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override;
@@ -69,7 +72,7 @@ class CWebCtrlInterFace : public IOleClientSite, public IDocHostUIHandler {
   HRESULT STDMETHODCALLTYPE TranslateUrl(DWORD dwTranslate, OLECHAR* pchURLIn, OLECHAR** ppchURLOut) override;
   HRESULT STDMETHODCALLTYPE FilterDataObject(IDataObject* pDO, IDataObject** ppDORet) override;
 
-  CJSDispatch* m_pExternal = nullptr;  // owned; null for a page without window.external
+  CJSDispatch* m_pExternal = nullptr;  // kept until detached; null for a page without window.external
 
  private:
   std::atomic<LONG> m_cRef{0};

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "browser/web_ctrl_interface.h"
+#include "support/script_call.h"
 
 namespace lv {
 namespace {
@@ -218,9 +219,17 @@ TEST_F(ClientSiteTest, ExternalIsTheBridgeWithOneReferencePerRequest) {
     site->m_pExternal->Release();
   }
   EXPECT_EQ(site->GetExternal(nullptr), E_INVALIDARG);
-  // The page still holds three references: the site's end ends the bridge anyway.
+  // The page still holds three references: the bridge outlives the site,
+  // cut off from its window, until the page lets go of it.
+  IDispatch* external = site->m_pExternal;
   site->Release();
   site = nullptr;
+  EXPECT_FALSE(destroyed);
+  EXPECT_EQ(testing::Call(external, L"API_close", {}).hr, S_OK);  // reaches no window
+  external->Release();
+  external->Release();
+  EXPECT_FALSE(destroyed);
+  external->Release();
   EXPECT_TRUE(destroyed);
 }
 

@@ -192,6 +192,20 @@ TEST_F(WebDlgTest, NewWindowsGoToTheBrowserUnlessMarkedForTheGame) {
   }
 }
 
+TEST_F(WebDlgTest, ThePagesWindowExternalGoesDarkWhenItsWindowEnds) {
+  Start();
+  IDispatch* external = External();  // as a page keeps it: with a reference
+  launcher->m_pWebDlg->OnCancel();
+  launcher->m_pWebDlg = nullptr;
+  // An unload handler or a late call: nothing happens, nothing freed is touched.
+  EXPECT_EQ(testing::Call(external, L"WD_JAPI", {Text(L"OpenGame"), Text(L"http://127.0.0.1:9100/play|s|x")}).hr,
+            S_OK);
+  desk.Pump();
+  EXPECT_EQ(launcher->m_pGameWnd, nullptr);
+  EXPECT_TRUE(launcher->m_strGameUrl.empty());
+  external->Release();
+}
+
 TEST_F(WebDlgTest, KeysThePageNeverGets) {
   Start();
   const Handle p = pane()->hwnd();
@@ -247,8 +261,9 @@ TEST_F(WebDlgTest, ClosingTheLauncherGivesBackTheSiteAndTearsThePaneDown) {
   EXPECT_EQ(launcher->m_pWebDlg, nullptr);
   EXPECT_FALSE(platform().IsWindow(dialog));
   EXPECT_TRUE(desk.panes().empty());
-  // The bridge lives as long as the site, and the site's last holder is us.
-  EXPECT_EQ(testing::Call(external, L"WD_JAPI", {Text(L"getApiVersion")}).text, L"1");
+  // The bridge went dark with its window and lives on only for our
+  // reference; the site's last holder is us.
+  EXPECT_EQ(testing::Call(external, L"WD_JAPI", {Text(L"getApiVersion")}).text, L"");
   external->Release();
   EXPECT_EQ(site->Release(), 0u);
 }
