@@ -29,7 +29,8 @@ struct HttpRequest {
 };
 
 // A session belongs to one thread. Requests are never answered from a cache
-// and never stored in one; redirects are not followed. HTTPS accepts a
+// and never stored in one; redirects are followed, to http and https
+// addresses only and for a bounded number of hops. HTTPS accepts a
 // certificate issued for another host name and refuses every other
 // certificate fault.
 class HttpSession {

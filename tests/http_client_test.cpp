@@ -116,6 +116,18 @@ TEST(HttpClientTest, SchemeIsMatchedWithoutRegardToCase) {
   EXPECT_EQ(response, L"missing page");
 }
 
+TEST(HttpClientTest, FollowsRedirectsToWebAddressesOnly) {
+  const HttpFixture* server = SharedHttpFixture();
+  ASSERT_TRUE(server);
+  CHttpClient client;
+  std::wstring response;
+  EXPECT_EQ(client.HttpGet(server->Http(L"/redirect?to=/chinese"), response), kHttpGetOk);
+  EXPECT_EQ(response, L"中文回应 ok");
+  // Endless, or to a scheme the client does not speak: no answer.
+  EXPECT_NE(client.HttpGet(server->Http(L"/redirect"), response), kHttpGetOk) << response;
+  EXPECT_NE(client.HttpGet(server->Http(L"/redirect?to=file:///etc/hostname"), response), kHttpGetOk) << response;
+}
+
 TEST(HttpClientTest, RefusedConnectionFails) {
   const HttpFixture* server = SharedHttpFixture();
   ASSERT_TRUE(server);

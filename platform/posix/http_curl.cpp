@@ -12,6 +12,7 @@ namespace {
 
 // Both schemes the client speaks; nothing else may be reached through a URL.
 constexpr char kProtocols[] = "http,https";
+constexpr long kMaxRedirects = 10;
 
 size_t AppendBody(char* data, size_t size, size_t count, void* body) {
   static_cast<std::string*>(body)->append(data, size * count);
@@ -44,6 +45,11 @@ class CurlSession : public HttpSession {
   CurlSession(CURL* curl, const std::wstring& user_agent, const HttpTimeouts& timeouts) : curl_(curl) {
     curl_easy_setopt(curl_, CURLOPT_USERAGENT, ToUtf8(user_agent).c_str());
     curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, kProtocols);
+    // A receiver that moved keeps its reports, as with WinInet: redirects
+    // are followed, to http and https only, a bounded number of times.
+    curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl_, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols);
+    curl_easy_setopt(curl_, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(curl_, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);  // sessions run on worker threads
     curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connect.count()));

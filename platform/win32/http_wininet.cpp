@@ -10,10 +10,10 @@ namespace {
 
 constexpr DWORD_PTR kContext = 1;
 constexpr DWORD kReadChunk = 1024;
-// Always from the server, never into the cache, no redirects followed, and
-// the connection kept for the next request.
-constexpr DWORD kRequestFlags =
-    INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_NO_AUTO_REDIRECT;
+// Always from the server, never into the cache, and the connection kept for
+// the next request. Redirects are followed as WinInet does (to http and
+// https, a bounded number of times): a receiver that moved keeps its reports.
+constexpr DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION;
 // A certificate for another host name is accepted; every other fault is not.
 constexpr DWORD kSecureFlags = INTERNET_FLAG_SECURE | INTERNET_FLAG_IGNORE_CERT_CN_INVALID;
 

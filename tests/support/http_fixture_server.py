@@ -17,6 +17,8 @@ Paths:
   /silent       reads the request and never answers
   /?...c=heartbeat&userid=say-TEXT...
                 a customer-service heartbeat: answers TEXT
+  /redirect?to=TARGET
+                status 302 to TARGET; without a target, to itself
   /heartbeats?userid=ID
                 how many heartbeats for ID arrived so far
   anything else the request head exactly as received, as the body
@@ -80,6 +82,11 @@ class Handler(socketserver.BaseRequestHandler):
                 with connections_lock:
                     heartbeats[user] = heartbeats.get(user, 0) + 1
                 status, body = 200, user.removeprefix("say-").encode()
+            elif path == "/redirect":
+                target = query.get("to", "/redirect")  # without a target: round and round
+                self.request.sendall(f"HTTP/1.1 302 Found\r\nLocation: {target}\r\nContent-Length: 0\r\n"
+                                     "Connection: close\r\n\r\n".encode())
+                return
             elif path == "/heartbeats":
                 with connections_lock:
                     status, body = 200, str(heartbeats.get(query.get("userid", ""), 0)).encode()
