@@ -23,7 +23,10 @@ constexpr int kBrowserRightInset = 4;
 
 constexpr wchar_t kAccessPath[] = L"/game/s/wdAccess/?name=vy&uid=%s&suid=%s";
 // A navigation of the page to an address with this marker opens the game.
+// Engines that hand over the address already percent-encoded (WebKit) turn
+// its blanks into "%20", so the marker counts in that spelling too.
 constexpr wchar_t kGameNavigationMarker[] = L"client = 1";
+constexpr wchar_t kGameNavigationMarkerEncoded[] = L"client%20=%201";
 // A new window for an address with this marker is the game's, not the browser's.
 constexpr wchar_t kGameWindowMarker[] = L"client=1";
 constexpr wchar_t kFieldSeparator = L'|';
@@ -157,7 +160,7 @@ void CWebDlg::openPay(std::wstring text) { m_pParent->m_strPayUrl = std::move(te
 // --- From the browser pane -------------------------------------------------------
 
 void CWebDlg::OnBeforeNavigate(const std::wstring& url, bool&) {
-  if (!Contains(url, kGameNavigationMarker)) return;
+  if (!Contains(url, kGameNavigationMarker) && !Contains(url, kGameNavigationMarkerEncoded)) return;
   m_pParent->m_strGameUrl = url;
   platform().SendMessage(m_pParent->GetSafeHwnd(), WM_OPEN_GAME, 0, 0);
 }

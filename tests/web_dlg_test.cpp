@@ -150,6 +150,8 @@ TEST_F(WebDlgTest, ANavigationMarkedClientSpaceEqualsSpaceOneOpensTheGame) {
       {L"http://127.0.0.1:9100/play?client = 2", false},
       {L"http://127.0.0.1:9100/play?CLIENT = 1", false},
       {L"http://127.0.0.1:9100/play?client = 1&s=3", true},
+      {L"http://127.0.0.1:9100/play?s=3&client%20=%201", true},  // as WebKit hands it over
+      {L"http://127.0.0.1:9100/play?client%20=%202", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(c.url));

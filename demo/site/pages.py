@@ -105,6 +105,9 @@ def access_page(site, request):
         "noticeUrl": f"{origin}/notice/",
         # A new window the client keeps for the game instead of a browser.
         "giftUrl": f"{origin}/game/gift?client=1",
+        # A plain link the client follows into the game window: its address
+        # carries the marker "client = 1" (spaces and all, as pages write it).
+        "quickUrl": f"{origin}/game/play?server={RECOMMENDED.number}&client = 1",
     }
     return html(fill("access.html", config=script_data(config)))
 

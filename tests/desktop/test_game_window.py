@@ -20,7 +20,8 @@ from game_support import (TITLE, TRIAL_ACCOUNT, WORK_AREA, Site, at, open_game, 
 import game_support  # noqa: E402
 
 QUESTION_TITLE = "退出提示"
-RESTORED = (33, 21, 1300, 688)  # centred on 1366 x 768, lifted by 37 for a task bar
+RESTORED = (33, 21, 1300, 688)
+QUICK_LINK = (175, 75)  # the server list's "快速开始" link, to an address with "client = 1"  # centred on 1366 x 768, lifted by 37 for a task bar
 GOLD = (196, 148, 66)  # the frame's outer line
 TITLE_COLOUR = (228, 209, 13)
 QUEST_BUTTON = (1226, 338)  # the demo page's way to the other scene, maximised on 1366 x 768
@@ -95,6 +96,16 @@ def test_a_server_opens_the_game_maximised_below_its_caption(desktop, binary):
     time.sleep(1)
     later = desktop.screenshot("game-window-later")
     assert desktop.crop_rgb(later, 2, 120, w - 4, 400) != desktop.crop_rgb(shot, 2, 120, w - 4, 400)
+
+
+def test_a_link_marked_client_1_opens_the_game(desktop, binary):
+    """WebKit hands the navigation over with its blanks encoded: "client%20=%201"."""
+    program, launcher = start(desktop, binary)
+    x, y, _, _ = desktop.geometry(page_window(desktop, program))
+    desktop.click(x + QUICK_LINK[0], y + QUICK_LINK[1])
+    wait_until(lambda: next((w for w in program.windows(TITLE) if w != launcher and desktop.geometry(w) == WORK_AREA),
+                            None), "the game window from the marked link", timeout=15)
+    wait_until(lambda: valley_shown(desktop, "game-from-link"), "the game page", 20)
 
 
 def test_loadgame_link_loads_the_next_scene_and_f9_comes_back(desktop, binary):
@@ -176,6 +187,7 @@ if __name__ == "__main__":
     try:
         code = run_tests([
             test_a_server_opens_the_game_maximised_below_its_caption,
+            test_a_link_marked_client_1_opens_the_game,
             test_loadgame_link_loads_the_next_scene_and_f9_comes_back,
             test_the_frame_restores_moves_resizes_maximises_and_minimises,
             test_a_trial_account_gets_a_blinking_activation_button,

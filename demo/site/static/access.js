@@ -81,6 +81,7 @@
     document.getElementById('trial-badge').hidden = !config.trial;
     document.getElementById('notice-link').href = config.noticeUrl;
     document.getElementById('gift-link').href = config.giftUrl;
+    document.getElementById('quick-link').href = config.quickUrl;
   }
 
   function showServers() {
