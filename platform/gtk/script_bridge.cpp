@@ -1,8 +1,10 @@
 #include "platform/gtk/script_bridge.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,7 +20,9 @@ constexpr char kPrefix[] = "lv-bridge://client/";
 // undefined, so calling it is a script error); a call hands over the
 // arguments, each tagged with its type, and returns the client's answer.
 // Every request is numbered so that no cache can answer for the client.
-// It is a function of the bridge's address, called with kPrefix.
+// It is a function of the bridge's address, called with kPrefix and the
+// view's secret: only this script knows it, so markup that loads the
+// bridge's addresses (an image, a frame, a style sheet) reaches nothing.
 constexpr char kPageScript[] = R"JS(
 (function (address) {
   'use strict';
@@ -61,9 +65,26 @@ constexpr char kPageScript[] = R"JS(
 // Answers: "i<id>" a name's id, "s<text>" a text result, "u" nothing, "e<code>" a failed call.
 constexpr char kNoAnswer[] = "u";
 
-std::map<WebKitWebView*, IDispatch*>& Bridges() {
-  static std::map<WebKitWebView*, IDispatch*> bridges;
+struct Bridge {
+  IDispatch* external;
+  std::string address;  // kPrefix, the view's secret, "/"
+};
+
+std::map<WebKitWebView*, Bridge>& Bridges() {
+  static std::map<WebKitWebView*, Bridge> bridges;
   return bridges;
+}
+
+// 128 random bits, as hex.
+std::string NewSecret() {
+  std::random_device source;
+  std::string secret;
+  for (int i = 0; i < 4; ++i) {
+    char word[9];
+    std::snprintf(word, sizeof word, "%08x", static_cast<unsigned>(source()));
+    secret += word;
+  }
+  return secret;
 }
 
 // The query of a request as name/value pairs, percent-decoded.
@@ -126,12 +147,13 @@ std::string Lookup(IDispatch* external, const std::map<std::string, std::string>
 std::string Call(IDispatch* external, const std::map<std::string, std::string>& query) {
   const auto id = query.find("id");
   if (id == query.end()) return kNoAnswer;
-  std::vector<VARIANT> args;  // last-first, as the control hands them over
+  std::vector<VARIANT> args;
   for (int i = 0;; ++i) {
     const auto arg = query.find("a" + std::to_string(i));
     if (arg == query.end()) break;
-    args.insert(args.begin(), FromWire(arg->second));
+    args.push_back(FromWire(arg->second));
   }
+  std::reverse(args.begin(), args.end());  // last-first, as the control hands them over
   DISPPARAMS params{args.empty() ? nullptr : args.data(), nullptr, static_cast<UINT>(args.size()), 0};
   VARIANT result;
   VariantInit(&result);
@@ -166,16 +188,19 @@ void Answer(WebKitURISchemeRequest* request, const std::string& body) {
 void OnBridgeRequest(WebKitURISchemeRequest* request, gpointer) {
   const std::string uri = webkit_uri_scheme_request_get_uri(request);
   const auto bridge = Bridges().find(webkit_uri_scheme_request_get_web_view(request));
-  if (bridge == Bridges().end() || uri.rfind(kPrefix, 0) != 0) {
-    Answer(request, kNoAnswer);  // a page without window.external
+  // A page without window.external, or a load that does not come from the
+  // client's own script.
+  if (bridge == Bridges().end() || uri.rfind(bridge->second.address, 0) != 0) {
+    Answer(request, kNoAnswer);
     return;
   }
-  const std::string operation = uri.substr(sizeof kPrefix - 1, uri.find('?') - (sizeof kPrefix - 1));
+  const std::size_t start = bridge->second.address.size();
+  const std::string operation = uri.substr(start, uri.find('?') - start);
   const auto query = QueryOf(uri);
   if (operation == "lookup") {
-    Answer(request, Lookup(bridge->second, query));
+    Answer(request, Lookup(bridge->second.external, query));
   } else if (operation == "invoke") {
-    Answer(request, Call(bridge->second, query));
+    Answer(request, Call(bridge->second.external, query));
   } else {
     Answer(request, kNoAnswer);
   }
@@ -185,13 +210,17 @@ void OnBridgeRequest(WebKitURISchemeRequest* request, gpointer) {
 
 void RegisterBridgeScheme(WebKitWebContext* context) {
   webkit_web_context_register_uri_scheme(context, kScheme, OnBridgeRequest, nullptr, nullptr);
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(webkit_web_context_get_security_manager(context),
-                                                              kScheme);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+  // Secure, so that an https page's synchronous request to it is not
+  // blocked as mixed content.
+  webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
 }
 
 void InstallScriptBridge(WebKitWebView* view, IDispatch* external) {
-  Bridges()[view] = external;
-  const std::string source = std::string(kPageScript) + "('" + kPrefix + "');";
+  const Bridge bridge{external, std::string(kPrefix) + NewSecret() + "/"};
+  Bridges()[view] = bridge;
+  const std::string source = std::string(kPageScript) + "('" + bridge.address + "');";
   WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script);

@@ -202,9 +202,12 @@ class WebKitPane : public BrowserPane {
 
 std::unique_ptr<BrowserPane> CreateWebKitPane(GtkPlatform& platform, Handle parent, const Rect& rect, int,
                                               BrowserEvents* events) {
-  auto pane = std::make_unique<WebKitPane>(
-      platform, WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", ClientWebContext(), nullptr)),
-      events);
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", ClientWebContext(), nullptr));
+  // A window a page's script opens (from a timer or a load handler too)
+  // reaches the owner, which decides, as with the Windows control: WebKit
+  // would otherwise block it before the client hears of it.
+  webkit_settings_set_javascript_can_open_windows_automatically(webkit_web_view_get_settings(view), TRUE);
+  auto pane = std::make_unique<WebKitPane>(platform, view, events);
   if (!pane->Place(parent, rect)) return nullptr;
   return pane;
 }

@@ -1,0 +1,101 @@
+"""The web boundary of the real program: a server-list page whose markup
+loads the script bridge's addresses itself (an image, a frame) reaches
+nothing, while the page's own script still reaches window.external; and a
+window the page's script opens from a timer reaches the client, which hands
+it to the user's browser.
+
+Run as: python3 test_web_boundary.py <path to lumioveyra> <repo root>
+"""
+
+import http.server
+import os
+import sys
+import threading
+import time
+import urllib.parse
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from desktop_support import run_tests, wait_until  # noqa: E402
+from game_support import TITLE, WORK_AREA  # noqa: E402
+
+ACCESS_PATH = "/game/s/wdAccess/"
+# What injected markup would try: WD_JAPI (id 1000) with "OpenGame" and a
+# foreign address, and "openPay" with a file address, without any script.
+HOSTILE_PAGE = """<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>list</title></head>
+<body style="background:#1b1530;color:#eee">
+<h1>servers</h1>
+<img src="lv-bridge://client/invoke?id=1000&a0=sOpenGame&a1=s{evil}&q=1">
+<iframe src="lv-bridge://client/invoke?id=1000&a0=sopenPay&a1=sfile%3A%2F%2F%2Fetc&q=2"></iframe>
+<link rel="stylesheet" href="lv-bridge://client/invoke?id=1001&q=3">
+<script>
+  var answer = window.external.WD_JAPI('getApiVersion');
+  new Image().src = '/report?api=' + encodeURIComponent(answer);
+  setTimeout(function () {{ window.open('{base}/popup-target'); }}, 1000);
+</script>
+</body></html>
+"""
+
+
+class Portal:
+    """A portal on 127.0.0.1 serving the page above as the server list."""
+
+    def __init__(self):
+        self.reports = []
+        portal = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                path, _, query = self.path.partition("?")
+                if path == ACCESS_PATH:
+                    evil = urllib.parse.quote(f"{portal.base}/game/play?server=1|s|evil", safe="")
+                    body = HOSTILE_PAGE.format(evil=evil, base=portal.base).encode()
+                    content_type = "text/html; charset=utf-8"
+                else:
+                    if path == "/report":
+                        portal.reports.append(urllib.parse.parse_qs(query))
+                    body, content_type = b"ok", "text/plain"
+                self.send_response(200)
+                self.send_header("Content-Type", content_type)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.server.daemon_threads = True
+        self.base = f"http://127.0.0.1:{self.server.server_address[1]}"
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def servers_ini(self):
+        return "[servers]\n" + "".join(f"{k}={self.base}\n" for k in ("site", "pay", "kefu", "portal", "log", "cs"))
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def test_markup_reaches_nothing_and_script_opened_windows_reach_the_client(desktop, binary):
+    portal = Portal()
+    try:
+        program = desktop.start(binary, files={"servers.ini": portal.servers_ini(),
+                                               "static.ini": "[vy]\r\nfilename=10001_8888.exe\r\n"})
+        launcher = program.main_window(TITLE)
+        wait_until(lambda: portal.reports, "the page's own call to window.external", timeout=20)
+        assert portal.reports[0].get("api") == ["1"], portal.reports
+        wait_until(lambda: program.opened() == [portal.base + "/popup-target"],
+                   f"the script-opened window in the user's browser (opened: {program.opened()})")
+        time.sleep(1)
+        games = [w for w in program.windows(TITLE) if w != launcher and desktop.geometry(w) == WORK_AREA]
+        assert not games, "the page's markup opened a game"
+        assert launcher in program.windows(TITLE)
+        desktop.screenshot("web-boundary")
+    finally:
+        portal.close()
+
+
+if __name__ == "__main__":
+    sys.exit(run_tests([test_markup_reaches_nothing_and_script_opened_windows_reach_the_client]))
