@@ -20,9 +20,11 @@ constexpr char kDeskAccount[] = "02169102";
 constexpr char kDeskKey[] = "BQHmwss";
 constexpr char kService[] = "cs";
 // "咨询-" (an enquiry) in the ANSI code page, as the library expects it.
+// Never destroyed: a blink thread may still call the library while the
+// program ends.
 const std::string& EnquiryLabel() {
-  static const std::string label = ToAnsi(L"咨询-");
-  return label;
+  static const auto* label = new std::string(ToAnsi(L"咨询-"));
+  return *label;
 }
 
 // The two texts differ in their exclamation mark, as players have always seen them.

@@ -9,14 +9,15 @@ namespace {
 constexpr wchar_t kUserAgent[] = L"Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1; SV1; .NET CLR 2.0.50727)";
 
 // Sent with every request, in this order; the Content-Type too, although a
-// GET carries no body, because the servers have always seen it.
+// GET carries no body, because the servers have always seen it. Never
+// destroyed: a heartbeat may still be sending while the program ends.
 const std::vector<std::wstring>& RequestHeaders() {
-  static const std::vector<std::wstring> headers = {
+  static const auto* headers = new std::vector<std::wstring>{
       L"Accept: *,*/*",
       L"Accept-Language: zh-cn",
       L"Content-Type: application/x-www-form-urlencoded",
   };
-  return headers;
+  return *headers;
 }
 
 }  // namespace

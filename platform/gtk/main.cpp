@@ -9,8 +9,10 @@
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
-  lv::gtk::GtkPlatform platform;
-  lv::SetPlatform(&platform);
+  // Never destroyed: the client's worker threads (a cleaning run, a
+  // heartbeat, a blink, the chat library's callback) may still call it
+  // while the program ends.
+  lv::SetPlatform(new lv::gtk::GtkPlatform);
   // The arguments as one command line, as Windows hands it over.
   std::string line;
   for (int i = 1; i < argc; ++i) {

@@ -14,7 +14,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from desktop_support import SCREEN_HEIGHT, SCREEN_WIDTH, run_tests, wait_until  # noqa: E402
-from game_support import Site, open_game, start  # noqa: E402
+from game_support import TITLE, Site, open_game, start, toolbar  # noqa: E402
 
 VIP_BUTTON = (SCREEN_WIDTH - 471, 9, 75, 22)  # beside the scan-to-pay button in a maximised window
 CHAT = ((SCREEN_WIDTH - 831) // 2, (SCREEN_HEIGHT - 673) // 2, 831, 673)
@@ -107,13 +107,32 @@ def test_without_the_library_there_is_no_button_but_a_heartbeat(desktop, binary)
     assert not vip_button_shown(desktop), "a VIP button without a chat library"
 
 
+def test_the_program_ends_cleanly_with_its_workers_running(desktop, binary):
+    """Ending from the tray while a cleaning run, its spinner, a VIP blink and
+    a heartbeat are running: the workers outlive the windows, and the
+    program still ends with code 0."""
+    program, launcher = start(desktop, binary, SITE, chat_library=True, env={"LV_CHATDESK_DELAY_MS": "200"})
+    open_game(desktop, program, launcher)
+    wait_until(lambda: faces_of_the_button(desktop, 1.3) > 1, "the VIP button to blink", timeout=20)
+    icon = program.tray_icon(TITLE)
+    desktop.click(*toolbar(SCREEN_WIDTH)["clean"])
+    x, y, w, h = desktop.geometry(icon)
+    desktop.click(x + w // 2, y + h // 2, button=3)
+    desktop.xdo("key", "Down", "Return")  # the tray menu's 退出
+    assert program.wait_exit() == 0
+    with open(program.log_path, "rb") as f:
+        output = f.read().decode(errors="replace")
+    assert "Segmentation" not in output and "terminate" not in output and "Abort" not in output, output
+
+
 if __name__ == "__main__":
     SITE = Site(sys.argv[2])
     try:
         code = run_tests([
             test_the_vip_button_opens_the_chat_and_a_waiting_message_blinks_it,
             test_without_the_library_there_is_no_button_but_a_heartbeat,
-        ])
+            test_the_program_ends_cleanly_with_its_workers_running,
+        ], tray=True)
     finally:
         SITE.close()
     sys.exit(code)
