@@ -224,6 +224,20 @@ TEST_F(GameWindowTest, EscapeIsSwallowedAndSystemMinimiseIconifies) {
   EXPECT_EQ(launcher->m_bGameMaximized, 1);  // still maximised underneath
 }
 
+TEST_F(GameWindowTest, APressIsHitTestedAsOnADesktop) {
+  OpenRestored();
+  // The caption's top rows are the top edge: a resize, not a move.
+  const int moves = desk.move_drags();
+  Mouse(wm::LBUTTONDOWN, 600, 2);
+  EXPECT_EQ(desk.resize_drags(), std::vector<int>{ht::TOP});
+  EXPECT_EQ(desk.move_drags(), moves);
+  EXPECT_EQ(desk.cursor(), Cursor::SizeNS);
+  // Below them, the free caption moves the window.
+  Mouse(wm::LBUTTONDOWN, 600, 20);
+  EXPECT_EQ(desk.move_drags(), moves + 1);
+  EXPECT_EQ(desk.cursor(), Cursor::Arrow);
+}
+
 TEST_F(GameWindowTest, ClosingReleasesTheBrowserTheTimerAndTheWindow) {
   StartLauncher();
   launcher->m_bHideBindBtn = 0;

@@ -208,6 +208,16 @@ TEST_F(WebDlgTest, ThePagesWindowExternalGoesDarkWhenItsWindowEnds) {
   external->Release();
 }
 
+TEST_F(WebDlgTest, ThePageWindowFollowsItsMinimisedOwner) {
+  Start();
+  FinishDocument();
+  ASSERT_TRUE(Visible(page()));
+  platform().ShowWindow(h, sw::MINIMIZE);
+  EXPECT_FALSE(Visible(page()));
+  platform().ShowWindow(h, sw::RESTORE);
+  EXPECT_TRUE(Visible(page()));
+}
+
 TEST_F(WebDlgTest, KeysThePageNeverGets) {
   Start();
   const Handle p = pane()->hwnd();

@@ -52,6 +52,21 @@ Handle TablePlatform::AddControl(Handle parent, const Rect& rect) {
   return table_.Add(nullptr, spec);
 }
 
+void TablePlatform::DeliverMouse(Handle h, unsigned client_message, Point client, Point screen) {
+  const LRESULT hit = table_.Send(h, wm::NCHITTEST, 0, MakeLParam(screen.x, screen.y));
+  if (!IsWindow(h)) return;
+  table_.Send(h, wm::SETCURSOR, h, MakeLParam(static_cast<int>(hit), static_cast<int>(client_message)));
+  if (!IsWindow(h)) return;
+  if (hit == ht::CLIENT) {
+    table_.Dispatch(Msg{h, client_message, 0, MakeLParam(client.x, client.y)});
+    return;
+  }
+  unsigned nonclient = 0;
+  if (client_message == wm::LBUTTONDOWN || client_message == wm::LBUTTONDBLCLK) nonclient = wm::NCLBUTTONDOWN;
+  if (client_message == wm::LBUTTONUP) nonclient = wm::NCLBUTTONUP;
+  if (nonclient) table_.Dispatch(Msg{h, nonclient, static_cast<WPARAM>(hit), MakeLParam(screen.x, screen.y)});
+}
+
 LRESULT TablePlatform::DefWindowProc(Handle h, unsigned message, WPARAM wParam, LPARAM) {
   switch (message) {
     case wm::CLOSE:

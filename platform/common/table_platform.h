@@ -22,6 +22,10 @@ class TablePlatform : public Platform {
   // A control window (a browser pane) under `parent`: a handle without a
   // window object, destroyed with its parent.
   Handle AddControl(Handle parent, const Rect& rect);
+  // A mouse event as Windows delivers it: WM_NCHITTEST, then WM_SETCURSOR,
+  // then the client message or, where the window says the point is not its
+  // client area, the non-client one (a move there has none).
+  void DeliverMouse(Handle h, unsigned client_message, Point client, Point screen);
 
   // The native side. NativeCreate runs before WM_CREATE, NativeDestroy after
   // WM_DESTROY and the children's destruction.

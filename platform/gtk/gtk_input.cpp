@@ -22,9 +22,7 @@ bool DoubleClickFollows() {
   return follows;
 }
 
-LPARAM PointParam(double x, double y) {
-  return MakeLParam(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
-}
+Point PointOf(double x, double y) { return Point{static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y))}; }
 
 Msg KeyMessage(Handle h, const GdkEventKey* event, unsigned vk) {
   constexpr unsigned kVkMenu = 0x12;  // Alt itself
@@ -57,20 +55,12 @@ GdkWindowEdge EdgeOf(int hit_test_edge) {
 
 // --- Mouse -----------------------------------------------------------------
 
-void GtkPlatform::MouseInput(Handle h, unsigned client_message, unsigned nonclient_message, const GdkEvent* event) {
+void GtkPlatform::MouseInput(Handle h, unsigned client_message, const GdkEvent* event) {
   double x = 0, y = 0, root_x = 0, root_y = 0;
   gdk_event_get_coords(event, &x, &y);
   gdk_event_get_root_coords(event, &root_x, &root_y);
-  const LRESULT hit = table().Send(h, wm::NCHITTEST, 0, PointParam(root_x, root_y));
-  if (!IsWindow(h)) return;
-  mouse_window_ = h;
-  table().Send(h, wm::SETCURSOR, h, MakeLParam(static_cast<int>(hit), static_cast<int>(client_message)));
-  if (!IsWindow(h)) return;
-  if (hit == ht::CLIENT) {
-    table().Dispatch(Msg{h, client_message, 0, PointParam(x, y)});
-  } else if (nonclient_message) {
-    table().Dispatch(Msg{h, nonclient_message, static_cast<WPARAM>(hit), PointParam(root_x, root_y)});
-  }
+  mouse_window_ = h;  // the window whose cursor WM_SETCURSOR sets
+  DeliverMouse(h, client_message, PointOf(x, y), PointOf(root_x, root_y));
 }
 
 gboolean GtkPlatform::OnButton(GtkWidget* layer, GdkEventButton* event, gpointer data) {
@@ -84,16 +74,16 @@ gboolean GtkPlatform::OnButton(GtkWidget* layer, GdkEventButton* event, gpointer
     case GDK_BUTTON_PRESS:
       if (DoubleClickFollows()) return TRUE;
       p.press_ = press;
-      p.MouseInput(h, wm::LBUTTONDOWN, wm::NCLBUTTONDOWN, e);
+      p.MouseInput(h, wm::LBUTTONDOWN, e);
       return TRUE;
     case GDK_2BUTTON_PRESS:
       p.press_ = press;
-      p.MouseInput(h, wm::LBUTTONDBLCLK, wm::NCLBUTTONDOWN, e);
+      p.MouseInput(h, wm::LBUTTONDBLCLK, e);
       return TRUE;
     case GDK_BUTTON_RELEASE:
       p.press_ = Press{};
       p.child_drag_ = ChildDrag{};
-      p.MouseInput(h, wm::LBUTTONUP, wm::NCLBUTTONUP, e);
+      p.MouseInput(h, wm::LBUTTONUP, e);
       return TRUE;
     default:
       return FALSE;
@@ -110,7 +100,7 @@ gboolean GtkPlatform::OnMotion(GtkWidget* layer, GdkEventMotion* event, gpointer
     p.MoveWindow(h, Rect{d.start.left + dx, d.start.top + dy, d.start.right + dx, d.start.bottom + dy}, true);
     return TRUE;
   }
-  p.MouseInput(h, wm::MOUSEMOVE, 0, reinterpret_cast<const GdkEvent*>(event));
+  p.MouseInput(h, wm::MOUSEMOVE, reinterpret_cast<const GdkEvent*>(event));
   return TRUE;
 }
 

@@ -188,7 +188,7 @@ class GtkPlatform : public TablePlatform {
   static gboolean OnDelete(GtkWidget* window, GdkEvent* event, gpointer h);
   static gboolean OnMapped(GtkWidget* window, GdkEvent* event, gpointer h);
   // Hit test, cursor, then the client or non-client mouse message.
-  void MouseInput(Handle h, unsigned client_message, unsigned nonclient_message, const GdkEvent* event);
+  void MouseInput(Handle h, unsigned client_message, const GdkEvent* event);
   void PaintLayer(Handle h, cairo_t* cr);
 
   static gboolean OnTimer(gpointer tag);

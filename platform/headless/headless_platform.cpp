@@ -234,6 +234,7 @@ bool HeadlessPlatform::ShowWindow(Handle h, int cmd) {
     case sw::SHOWMINIMIZED:
       states_[h].iconic = true;
       SetVisible(h, true);
+      ShowOwnedPopups(h, false);
       table().Send(h, wm::SIZE, size_type::MINIMIZED, 0);
       break;
     case sw::MAXIMIZE: {
@@ -250,6 +251,7 @@ bool HeadlessPlatform::ShowWindow(Handle h, int cmd) {
       if (s.iconic) {
         s.iconic = false;
         SetVisible(h, true);
+        ShowOwnedPopups(h, true);
       } else if (s.zoomed) {
         s.zoomed = false;
         SetRect(h, s.restore_rect, true, size_type::RESTORED);
@@ -261,6 +263,22 @@ bool HeadlessPlatform::ShowWindow(Handle h, int cmd) {
       break;
   }
   return was_visible;
+}
+
+// A minimised owner hides the popups it owns, and its restore brings back
+// those it hid, as on Windows and under an X window manager.
+void HeadlessPlatform::ShowOwnedPopups(Handle owner, bool show) {
+  for (Handle popup : table().ChildrenOf(owner)) {
+    auto it = states_.find(popup);
+    if (it == states_.end() || it->second.child) continue;
+    if (!show && it->second.visible) {
+      it->second.hidden_by_owner = true;
+      SetVisible(popup, false);
+    } else if (show && it->second.hidden_by_owner) {
+      it->second.hidden_by_owner = false;
+      SetVisible(popup, true);
+    }
+  }
 }
 
 // A child shows only while its parent does.
@@ -352,7 +370,9 @@ void HeadlessPlatform::MouseLeave(Handle h) {
 // --- Input -----------------------------------------------------------------
 
 void HeadlessPlatform::Mouse(Handle h, unsigned message, int x, int y) {
-  PostMessage(h, message, 0, MakeLParam(x, y));
+  if (!IsWindow(h)) return;
+  const Rect r = GetWindowRect(h);
+  DeliverMouse(h, message, Point{x, y}, Point{r.left + x, r.top + y});
   Pump();
 }
 

@@ -49,6 +49,7 @@ struct WindowState {
   Point layered_dest;
   bool tracking_leave = false;
   bool child = false;  // made the child of its parent window by SetParent
+  bool hidden_by_owner = false;  // an owned popup its owner's minimise hid
 };
 
 struct MessageBoxRecord {
@@ -73,8 +74,9 @@ class HeadlessPlatform : public TablePlatform {
   std::int64_t clock_ms() const;
   void SetWallClock(std::int64_t unix_seconds) { wall_base_ = unix_seconds; }
 
-  // Mouse in client coordinates: WM_MOUSEMOVE / WM_LBUTTONDOWN / ... with
-  // the point in lParam, dispatched as a queued message.
+  // Mouse in client coordinates (WM_MOUSEMOVE, WM_LBUTTONDOWN, ...), hit
+  // tested as a desktop does: the window's WM_NCHITTEST decides whether it
+  // arrives as that message or as its non-client form.
   void Mouse(Handle h, unsigned message, int x, int y);
   // WM_NCHITTEST for a point in screen coordinates, as the system asks it.
   LRESULT HitTest(Handle h, int screen_x, int screen_y);
@@ -223,6 +225,7 @@ class HeadlessPlatform : public TablePlatform {
   };
   void SetRect(Handle h, const Rect& rect, bool send_size, unsigned size_type);
   void SetVisible(Handle h, bool visible);
+  void ShowOwnedPopups(Handle owner, bool show);
   bool RunOneQueued();
   bool PaintOneDirty();
   void FireDueTimers(std::int64_t up_to);
