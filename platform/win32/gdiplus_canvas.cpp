@@ -7,9 +7,8 @@
 namespace lv::win32 {
 
 GdiplusCanvas::GdiplusCanvas(HDC dc) : graphics_(dc) {
-  // Nearest pixel, pixel centres on the half: a sprite frame drawn at its own
-  // size is copied exactly, without its neighbour frames bleeding in.
-  graphics_.SetInterpolationMode(Gdiplus::InterpolationModeNearestNeighbor);
+  // Pixel centres on the half, so that a frame drawn at its own size is
+  // copied exactly.
   graphics_.SetPixelOffsetMode(Gdiplus::PixelOffsetModeHalf);
   graphics_.SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
 }
@@ -17,11 +16,27 @@ GdiplusCanvas::GdiplusCanvas(HDC dc) : graphics_(dc) {
 void GdiplusCanvas::DrawImage(const Image& image, const Rect& src, const Rect& dst) {
   if (!image.ok) return;  // a failed image draws nothing
   const Surface& s = image.pixels;
+  const Gdiplus::Rect to(dst.left, dst.top, dst.Width(), dst.Height());
   // GDI+ only reads the pixels it is given for drawing.
-  Gdiplus::Bitmap bitmap(s.width, s.height, s.width * 4, PixelFormat32bppPARGB,
-                         reinterpret_cast<BYTE*>(const_cast<std::uint32_t*>(s.pixels.data())));
-  graphics_.DrawImage(&bitmap, Gdiplus::Rect(dst.left, dst.top, dst.Width(), dst.Height()), src.left, src.top,
-                      src.Width(), src.Height(), Gdiplus::UnitPixel);
+  auto* pixels = reinterpret_cast<BYTE*>(const_cast<std::uint32_t*>(s.pixels.data()));
+  if (src.left < 0 || src.top < 0 || src.right > s.width || src.bottom > s.height || src.IsEmpty()) {
+    // A source beyond the image (a blink step past its sprite) draws what lies inside, which may be nothing.
+    Gdiplus::Bitmap bitmap(s.width, s.height, s.width * 4, PixelFormat32bppPARGB, pixels);
+    graphics_.DrawImage(&bitmap, to, src.left, src.top, src.Width(), src.Height(), Gdiplus::UnitPixel);
+    return;
+  }
+  // Scaled as on Linux: a frame at its own size copied pixel for pixel, a
+  // stretched one smoothed bilinearly. The bitmap is the frame alone, and
+  // its edges are mirrored, so no neighbouring frame and no transparent
+  // border blends in.
+  const bool same_size = src.Width() == dst.Width() && src.Height() == dst.Height();
+  graphics_.SetInterpolationMode(same_size ? Gdiplus::InterpolationModeNearestNeighbor
+                                           : Gdiplus::InterpolationModeBilinear);
+  Gdiplus::Bitmap frame(src.Width(), src.Height(), s.width * 4, PixelFormat32bppPARGB,
+                        pixels + (static_cast<std::size_t>(src.top) * s.width + src.left) * 4);
+  Gdiplus::ImageAttributes edges;
+  edges.SetWrapMode(Gdiplus::WrapModeTileFlipXY);
+  graphics_.DrawImage(&frame, to, 0, 0, src.Width(), src.Height(), Gdiplus::UnitPixel, &edges);
 }
 
 void GdiplusCanvas::DrawText(const std::wstring& text, const FontSpec& font, std::uint32_t argb,
