@@ -237,7 +237,7 @@ void CMainWnd::OnLButtonUp(Point pt) {
   if (hit->rect == &m_rcMin) {
     platform().SendMessage(GetSafeHwnd(), wm::SYSCOMMAND, sc::MINIMIZE, 0);
   } else {
-    OpenInUserBrowser(hit->address);
+    OpenInUserBrowser(hit->address, sw::SHOW);
   }
 }
 

@@ -26,7 +26,7 @@ CPayWnd::CPayWnd(Window* parent, const std::wstring& address) : CPopupPanel(pare
 
 void CPayWnd::OnNewWindow(const std::wstring& url, bool& cancel) {
   CPopupPanel::OnNewWindow(url, cancel);
-  OpenInUserBrowser(url);
+  OpenInUserBrowser(url, sw::SHOWNORMAL);
 }
 
 void CPayWnd::closedBox() {

@@ -5,8 +5,8 @@
 
 namespace lv {
 
-void OpenInUserBrowser(const std::wstring& address) {
-  if (IsWebAddress(address)) platform().ShellOpen(address);
+void OpenInUserBrowser(const std::wstring& address, int show_cmd) {
+  if (IsWebAddress(address)) platform().ShellOpen(address, show_cmd);
 }
 
 }  // namespace lv

@@ -10,7 +10,8 @@
 namespace lv {
 
 // Opens `address` in the user's browser if it is a web address; anything
-// else is dropped.
-void OpenInUserBrowser(const std::wstring& address);
+// else is dropped. A page's new window comes up as sw::SHOWNORMAL, the
+// client's own links as sw::SHOW.
+void OpenInUserBrowser(const std::wstring& address, int show_cmd);
 
 }  // namespace lv

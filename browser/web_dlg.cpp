@@ -170,7 +170,7 @@ void CWebDlg::OnNewWindow(const std::wstring& url, bool& cancel) {
   if (Contains(url, kGameWindowMarker)) {
     m_pParent->m_strGameUrl = url;
   } else {
-    OpenInUserBrowser(url);
+    OpenInUserBrowser(url, sw::SHOWNORMAL);
   }
 }
 

@@ -278,7 +278,7 @@ void CVazivGame::OpenPayment() {
   if (m_pPayWnd) return;
   const std::wstring& address = g_pMainWnd->m_strPayUrl;
   if (address.empty()) {
-    OpenInUserBrowser(RechargeCentreAddress());  // the server list gave no payment page
+    OpenInUserBrowser(RechargeCentreAddress(), sw::SHOW);  // the server list gave no payment page
     return;
   }
   m_pPayWnd = std::make_unique<CPayWnd>(this, address);

@@ -240,8 +240,9 @@ class Platform {
   virtual std::unique_ptr<HotKeyControl> CreateHotKeyControl(Handle parent, const Rect& rect, int id) = 0;
   virtual std::unique_ptr<ToolTip> CreateToolTip(Handle owner) = 0;
 
-  // The user's default browser.
-  virtual void ShellOpen(const std::wstring& address) = 0;
+  // The user's default browser; `show_cmd` (sw::SHOW, sw::SHOWNORMAL) is
+  // how Windows shows it, which other desktops leave to the browser.
+  virtual void ShellOpen(const std::wstring& address, int show_cmd) = 0;
 
   // System-wide hot keys (WM_HOTKEY with the id) and the tray icon (the
   // callback message with lParam WM_LBUTTONDBLCLK or WM_RBUTTONDOWN).

@@ -141,7 +141,7 @@ void CVipmsgWnd::OnDocumentComplete(const std::wstring& url) {
 
 void CVipmsgWnd::OnNewWindow(const std::wstring& url, bool& cancel) {
   cancel = true;
-  OpenInUserBrowser(url);
+  OpenInUserBrowser(url, sw::SHOW);
 }
 
 void CVipmsgWnd::OnWindowClosing(bool& cancel) {

@@ -74,6 +74,7 @@ TEST_F(LauncherTest, LinksOpenOnceAfterHoverAndNeverWithoutIt) {
     Click(c.inside.x, c.inside.y, wm::LBUTTONUP);
     ASSERT_EQ(desk.shell_opens().size(), before + 1);
     EXPECT_EQ(desk.shell_opens().back(), c.opens);
+    EXPECT_EQ(desk.shell_open_shows().back(), sw::SHOW);
     Click(c.inside.x, c.inside.y, wm::LBUTTONUP);  // the release reset the state
     EXPECT_EQ(desk.shell_opens().size(), before + 1);
   }

@@ -188,6 +188,7 @@ TEST_F(WebDlgTest, NewWindowsGoToTheBrowserUnlessMarkedForTheGame) {
     ASSERT_EQ(desk.shell_opens().size(), opened + (c.game ? 0 : 1));
     if (!c.game) {
       EXPECT_EQ(desk.shell_opens().back(), c.url);
+      EXPECT_EQ(desk.shell_open_shows().back(), sw::SHOWNORMAL);  // a page's new window
     }
     EXPECT_TRUE(Visible(h));  // the game window is not opened
     EXPECT_EQ(launcher->m_pGameWnd, nullptr);

@@ -27,7 +27,7 @@ Rect GtkPlatform::GetWorkArea() {
   return Rect{g.x, g.y, g.x + g.width, g.y + g.height};
 }
 
-void GtkPlatform::ShellOpen(const std::wstring& address) {
+void GtkPlatform::ShellOpen(const std::wstring& address, int) {
   // Straight to xdg-open, never through a shell; failures are ignored.
   std::string target = ToUtf8(address);
   std::string program = "xdg-open";

@@ -92,7 +92,7 @@ class GtkPlatform : public TablePlatform {
   std::unique_ptr<HotKeyControl> CreateHotKeyControl(Handle parent, const Rect& rect, int id) override;
   std::unique_ptr<ToolTip> CreateToolTip(Handle owner) override;
 
-  void ShellOpen(const std::wstring& address) override;
+  void ShellOpen(const std::wstring& address, int show_cmd) override;
 
   bool RegisterHotKey(Handle h, int id, unsigned modifiers, unsigned vk) override;
   void UnregisterHotKey(Handle h, int id) override;

@@ -145,6 +145,7 @@ class HeadlessPlatform : public TablePlatform {
 
   WindowState& state(Handle h);
   const std::vector<std::wstring>& shell_opens() const { return shell_opens_; }
+  const std::vector<int>& shell_open_shows() const { return shell_open_shows_; }  // one per shell_opens()
   Cursor cursor() const { return cursor_; }
   int capture_releases() const { return capture_releases_; }
   int move_drags() const { return move_drags_; }
@@ -203,7 +204,10 @@ class HeadlessPlatform : public TablePlatform {
   int MessageBox(Handle owner, const std::wstring& text, const std::wstring& caption, unsigned flags) override;
   std::unique_ptr<HotKeyControl> CreateHotKeyControl(Handle parent, const Rect& rect, int id) override;
   std::unique_ptr<ToolTip> CreateToolTip(Handle owner) override;
-  void ShellOpen(const std::wstring& address) override { shell_opens_.push_back(address); }
+  void ShellOpen(const std::wstring& address, int show_cmd) override {
+    shell_opens_.push_back(address);
+    shell_open_shows_.push_back(show_cmd);
+  }
   bool RegisterHotKey(Handle h, int id, unsigned modifiers, unsigned vk) override;
   void UnregisterHotKey(Handle h, int id) override;
   bool AddTrayIcon(Handle h, unsigned id, unsigned callback_message, const std::wstring& tip) override;
@@ -253,6 +257,7 @@ class HeadlessPlatform : public TablePlatform {
   std::vector<MenuItem> last_menu_;
   Handle menu_owner_ = 0;
   std::vector<std::wstring> shell_opens_;
+  std::vector<int> shell_open_shows_;
   std::map<Handle, FakeBrowserPane*> panes_;
   std::map<std::wstring, bool> fonts_;
   Size screen_{1920, 1080};

@@ -9,8 +9,8 @@ int Win32Platform::MessageBox(Handle owner, const std::wstring& text, const std:
   return ::MessageBoxW(HwndOf(owner), text.c_str(), caption.c_str(), flags);
 }
 
-void Win32Platform::ShellOpen(const std::wstring& address) {
-  ::ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, SW_SHOW);
+void Win32Platform::ShellOpen(const std::wstring& address, int show_cmd) {
+  ::ShellExecuteW(nullptr, L"open", address.c_str(), nullptr, nullptr, show_cmd);
 }
 
 }  // namespace lv::win32

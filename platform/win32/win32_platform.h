@@ -106,7 +106,7 @@ class Win32Platform : public Platform {
   int MessageBox(Handle owner, const std::wstring& text, const std::wstring& caption, unsigned flags) override;
   std::unique_ptr<HotKeyControl> CreateHotKeyControl(Handle parent, const Rect& rect, int id) override;
   std::unique_ptr<ToolTip> CreateToolTip(Handle owner) override;
-  void ShellOpen(const std::wstring& address) override;
+  void ShellOpen(const std::wstring& address, int show_cmd) override;
 
   bool RegisterHotKey(Handle h, int id, unsigned modifiers, unsigned vk) override;
   void UnregisterHotKey(Handle h, int id) override;
