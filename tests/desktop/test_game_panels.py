@@ -121,13 +121,15 @@ def test_the_payment_panel_follows_the_window_sends_links_out_and_closes(desktop
 def test_clearing_the_cache_spins_reports_and_keeps_the_cookie(desktop, binary):
     SITE.get_json("/demo/requests?clear=1")
     program, game = game_with_page(desktop, binary)
-    first = wait_until(lambda: (log := SITE.get_json("/demo/requests")) and
-                       any(r["path"] == SCENE_SCRIPT for r in log) and log, "the game page's script", timeout=20)
-    time.sleep(1)  # the rest of the page's resources
-    first = SITE.get_json("/demo/requests")
+    # The game page has loaded; its script may come from an earlier program's
+    # cache already (the engine's cache folder is the user's).
+    wait_until(lambda: any(r["path"].startswith("/game/play") for r in SITE.get_json("/demo/requests")),
+               "the game page", timeout=20)
+    time.sleep(2)
+    SITE.get_json("/demo/requests?clear=1")
     desktop.key(game, "F9")
     time.sleep(3)
-    reload = SITE.get_json("/demo/requests?clear=1")[len(first):]
+    reload = SITE.get_json("/demo/requests?clear=1")
     assert any(r["path"].startswith("/game/play") for r in reload), "F9 did not reload the game page"
     assert not any(r["path"] == SCENE_SCRIPT for r in reload), "the script was not cached"
 
