@@ -31,8 +31,10 @@ for file in "$exe" "$chat"; do
     [ -e "$system_dlls/${dll,,}" ] || { echo "$file imports $dll, which Windows does not provide" >&2; exit 1; }
   done
 done
+exports=$(i686-w64-mingw32-objdump -p "$chat")
 for name in init ongetlok setacc setlnk; do
-  i686-w64-mingw32-objdump -p "$chat" | grep -qE "\] $name\$" || { echo "$chat does not export $name" >&2; exit 1; }
+  # grep -q would end the pipe early, and pipefail would count objdump's SIGPIPE as a failure.
+  grep -qE "\] $name\$" <<<"$exports" || { echo "$chat does not export $name" >&2; exit 1; }
 done
 
 # The tests run in a Wine prefix of their own, as on a Chinese Windows (code
@@ -50,7 +52,7 @@ for _ in $(seq 300); do [ -s "$scratch/ports" ] && break; sleep 0.2; done
 # time-out (12002), so that one case is left out here.
 LV_HTTP_FIXTURE_PORTS="$(cat "$scratch/ports")" xvfb-run -a env LC_ALL=zh_CN.UTF-8 sh -c \
   'wineboot -i >/dev/null 2>&1 &&
-   wine build-win/tests/win32/lv_win32_tests.exe --gtest_filter=-HttpClientTest.SilentServerTimesOut'
+   timeout 1800 wine build-win/tests/win32/lv_win32_tests.exe --gtest_filter=-HttpClientTest.SilentServerTimesOut'
 
 mkdir -p artifacts
 /usr/bin/python3 tests/wine/smoke_test.py "$exe" "$(pwd)"

@@ -11,9 +11,13 @@ namespace {
 constexpr DWORD_PTR kContext = 1;
 constexpr DWORD kReadChunk = 1024;
 // Always from the server, never into the cache, and the connection kept for
-// the next request. Redirects are followed as WinInet does (to http and
-// https, a bounded number of times): a receiver that moved keeps its reports.
-constexpr DWORD kRequestFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION;
+// the next request. Redirects are followed here rather than by WinInet, so
+// that they go to http and https only and stop after a few hops on every
+// WinInet (not every one stops a redirect loop): a receiver that moved keeps
+// its reports.
+constexpr DWORD kRequestFlags =
+    INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_NO_AUTO_REDIRECT;
+constexpr int kMaxRedirects = 10;
 // A certificate for another host name is accepted; every other fault is not.
 constexpr DWORD kSecureFlags = INTERNET_FLAG_SECURE | INTERNET_FLAG_IGNORE_CERT_CN_INVALID;
 
@@ -76,8 +80,23 @@ class WinInetSession : public HttpSession {
 
   HttpOutcome Get(const HttpRequest& request, std::string& body) override {
     body.clear();
+    std::wstring url = request.url;
+    for (int hop = 0; hop <= kMaxRedirects; ++hop) {
+      std::wstring location;
+      const HttpOutcome outcome = Fetch(url, request.headers, body, location);
+      if (outcome != HttpOutcome::Ok || location.empty()) return outcome;
+      url = location;  // a scheme other than http and https fails at the next Fetch
+    }
+    return HttpOutcome::Failed;
+  }
+
+ private:
+  // One request. A redirect gives its target in `location`, resolved against
+  // `url`, and no body.
+  HttpOutcome Fetch(const std::wstring& url, const std::vector<std::wstring>& headers, std::string& body,
+                    std::wstring& location) {
     Address address;
-    if (!Parse(request.url, address)) return HttpOutcome::Failed;
+    if (!Parse(url, address)) return HttpOutcome::Failed;
     const bool secure = address.scheme == INTERNET_SCHEME_HTTPS;
     if (!secure && address.scheme != INTERNET_SCHEME_HTTP) return HttpOutcome::Failed;
 
@@ -90,10 +109,11 @@ class WinInetSession : public HttpSession {
                                                  nullptr, kRequestFlags | (secure ? kSecureFlags : 0), kContext));
     if (!file) return FailureOutcome();
     SetTimeouts(file.get(), timeouts_);
-    for (const std::wstring& header : request.headers) {
+    for (const std::wstring& header : headers) {
       ::HttpAddRequestHeadersW(file.get(), header.c_str(), static_cast<DWORD>(-1), HTTP_ADDREQ_FLAG_ADD_IF_NEW);
     }
     if (!::HttpSendRequestW(file.get(), nullptr, 0, nullptr, 0)) return FailureOutcome();
+    if (IsRedirect(file.get())) return RedirectTarget(file.get(), url, location);
 
     std::string received;
     char chunk[kReadChunk];
@@ -107,7 +127,27 @@ class WinInetSession : public HttpSession {
     return HttpOutcome::Ok;
   }
 
- private:
+  static bool IsRedirect(HINTERNET file) {
+    DWORD status = 0, size = sizeof status;
+    if (!::HttpQueryInfoW(file, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr)) return false;
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+  }
+
+  static HttpOutcome RedirectTarget(HINTERNET file, const std::wstring& url, std::wstring& location) {
+    std::wstring target(INTERNET_MAX_URL_LENGTH, L'\0');
+    DWORD size = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+    if (!::HttpQueryInfoW(file, HTTP_QUERY_LOCATION, target.data(), &size, nullptr)) return HttpOutcome::Failed;
+    target.resize(size / sizeof(wchar_t));
+    std::wstring combined(INTERNET_MAX_URL_LENGTH, L'\0');
+    DWORD length = static_cast<DWORD>(combined.size());
+    if (!::InternetCombineUrlW(url.c_str(), target.c_str(), combined.data(), &length, ICU_NO_ENCODE)) {
+      return HttpOutcome::Failed;
+    }
+    combined.resize(length);
+    location = std::move(combined);
+    return HttpOutcome::Ok;
+  }
+
   InternetHandle session_;
   HttpTimeouts timeouts_;
 };
