@@ -1,6 +1,5 @@
 #include "platform/gtk/script_bridge.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -8,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/bridge_wire.h"
 #include "platform/text.h"
 
 namespace lv::gtk {
@@ -87,53 +87,6 @@ std::string NewSecret() {
   return secret;
 }
 
-// The query of a request as name/value pairs, percent-decoded.
-std::map<std::string, std::string> QueryOf(const std::string& uri) {
-  std::map<std::string, std::string> out;
-  const std::size_t question = uri.find('?');
-  if (question == std::string::npos) return out;
-  gchar** pairs = g_strsplit(uri.c_str() + question + 1, "&", -1);
-  for (gchar** pair = pairs; *pair; ++pair) {
-    const char* equals = std::strchr(*pair, '=');
-    if (!equals) continue;
-    gchar* value = g_uri_unescape_string(equals + 1, nullptr);
-    out[std::string(*pair, static_cast<std::size_t>(equals - *pair))] = value ? value : "";
-    g_free(value);
-  }
-  g_strfreev(pairs);
-  return out;
-}
-
-VARIANT FromWire(const std::string& wire) {
-  VARIANT v;
-  VariantInit(&v);
-  const std::string value = wire.empty() ? std::string() : wire.substr(1);
-  switch (wire.empty() ? 'u' : wire[0]) {
-    case 's':
-      v.vt = VT_BSTR;
-      v.bstrVal = SysAllocString(FromUtf8(value).c_str());
-      break;
-    case 'i':
-      v.vt = VT_I4;
-      v.lVal = static_cast<LONG>(std::strtol(value.c_str(), nullptr, 10));
-      break;
-    case 'r':
-      v.vt = VT_R8;
-      v.dblVal = g_ascii_strtod(value.c_str(), nullptr);
-      break;
-    case 'b':
-      v.vt = VT_BOOL;
-      v.boolVal = value == "1" ? VARIANT_TRUE : VARIANT_FALSE;
-      break;
-    case 'z':
-      v.vt = VT_NULL;
-      break;
-    default:
-      break;  // undefined, objects, functions: no value the client can take
-  }
-  return v;
-}
-
 std::string Lookup(IDispatch* external, const std::map<std::string, std::string>& query) {
   const auto name = query.find("name");
   if (name == query.end()) return kNoAnswer;
@@ -147,13 +100,7 @@ std::string Lookup(IDispatch* external, const std::map<std::string, std::string>
 std::string Call(IDispatch* external, const std::map<std::string, std::string>& query) {
   const auto id = query.find("id");
   if (id == query.end()) return kNoAnswer;
-  std::vector<VARIANT> args;
-  for (int i = 0;; ++i) {
-    const auto arg = query.find("a" + std::to_string(i));
-    if (arg == query.end()) break;
-    args.push_back(FromWire(arg->second));
-  }
-  std::reverse(args.begin(), args.end());  // last-first, as the control hands them over
+  std::vector<VARIANT> args = ArgumentsOf(query);
   DISPPARAMS params{args.empty() ? nullptr : args.data(), nullptr, static_cast<UINT>(args.size()), 0};
   VARIANT result;
   VariantInit(&result);
