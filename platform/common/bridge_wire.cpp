@@ -87,7 +87,9 @@ VARIANT FromWire(const std::string& wire) {
 std::vector<VARIANT> ArgumentsOf(const std::map<std::string, std::string>& query) {
   std::vector<VARIANT> args;
   for (int i = 0;; ++i) {
-    const auto arg = query.find("a" + std::to_string(i));
+    std::string name = "a";  // built in two steps: GCC 12 misreads "a" + to_string() as an overlapping copy
+    name += std::to_string(i);
+    const auto arg = query.find(name);
     if (arg == query.end()) break;
     args.push_back(FromWire(arg->second));
   }
