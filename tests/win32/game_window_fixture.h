@@ -78,6 +78,8 @@ class GameWindowTest : public ::testing::Test {
     folder_ = std::wstring(temp) + L"lv_game_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
               std::to_wstring(::GetTickCount());
     ASSERT_TRUE(::CreateDirectoryW(folder_.c_str(), nullptr)) << ::GetLastError();
+    PrepareFolder();
+    if (HasFatalFailure()) return;
     desk().SetModulePath(folder_ + L"\\LumioVeyra.exe");
     desk().TakeShellOpened();
 
@@ -111,6 +113,12 @@ class GameWindowTest : public ::testing::Test {
       EXPECT_TRUE(::RemoveDirectoryW(folder_.c_str())) << "the program folder holds more than static.ini";
     }
   }
+
+  // What an installer leaves in the program's folder before the program
+  // starts there: the launcher reads servers.ini when it starts. A test that
+  // adds files takes them away again before TearDown, which expects only
+  // static.ini.
+  virtual void PrepareFolder() {}
 
   // Takes the game window down as the launcher does (without showing the
   // launcher again), then waits until its workers have ended.
