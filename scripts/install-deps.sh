@@ -14,6 +14,7 @@ linux_packages=(
   xvfb xauth openbox xdotool x11-utils imagemagick trayer
   fonts-noto-cjk fonts-wqy-zenhei
   python3 python3-pil openssl zbar-tools locales
+  chromium  # the demo pages' own tests run them in a browser engine
 )
 
 # The Windows program: the i686 cross toolchain, and Wine with its own

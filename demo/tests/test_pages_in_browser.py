@@ -1,7 +1,8 @@
 """What the site's pages ask of the client, run in headless Chromium: the
-server list and the customer-service chat, each with a stand-in for the
-client's window.external that records the calls, and the chat without one,
-as in a plain browser. Skipped where Chromium is not installed.
+server list, the activation and payment panels and the customer-service
+chat, each with a stand-in for the client's window.external that records
+the calls, and without one, as in a plain browser. Skipped where Chromium
+is not installed.
 
     python3 -m unittest discover -s demo/tests
 """
@@ -34,6 +35,15 @@ window.external = {
   },
   wd_japi: function (name, argument) { return window.external.WD_JAPI(name, argument); },
   API_close: function () { harnessCalls.push(['API_close']); }
+};
+"""
+
+# A bridge whose every call is kept and then fails, as a client that does
+# not know the call.
+FAILING_BRIDGE = """
+window.harnessCalls = [];
+window.external = {
+  WD_JAPI: function (name, argument) { harnessCalls.push([name, argument]); throw new Error('unknown call'); }
 };
 """
 
@@ -73,13 +83,14 @@ window.addEventListener('load', function () {
 """
 
 
-def harness(site, port, path, steps, bridge=True):
+def harness(site, port, path, steps, bridge=BRIDGE):
     """A route that serves `path` of the site with the driver (and the
-    bridge) put in. `steps` is a JavaScript array of [pause ms, function]."""
+    bridge's script, unless None) put in. `steps` is a JavaScript array of
+    [pause ms, function]."""
     def route(_site, _request):
         with DIRECT.open(f"http://127.0.0.1:{port}{path}", timeout=5) as answer:
             page = answer.read().decode("utf-8")
-        head = (f"<script>{BRIDGE}</script>" if bridge else "") + f"<script>{DRIVER.replace('STEPS', steps)}</script>"
+        head = (f"<script>{bridge}</script>" if bridge else "") + f"<script>{DRIVER.replace('STEPS', steps)}</script>"
         return 200, "text/html; charset=utf-8", page.replace("<head>", "<head>" + head, 1).encode("utf-8")
     return route
 
@@ -101,7 +112,7 @@ class PagesInBrowser(unittest.TestCase):
         cls.server.server_close()
         cls.profile.cleanup()
 
-    def run_page(self, path, steps, bridge=True):
+    def run_page(self, path, steps, bridge=BRIDGE):
         """The driver's result: the bridge's calls, the page's errors and what the steps noted."""
         harness_path = f"/test/harness/{len(self.site.routes)}"
         self.site.route(harness_path, harness(self.site, self.port, path, steps, bridge))
@@ -187,8 +198,78 @@ class PagesInBrowser(unittest.TestCase):
             click('close');
             note('toast', $('toast').textContent);
           }]
-        ]""", bridge=False)
+        ]""", bridge=None)
         self.assertEqual(result["seen"], {"bubbles": 3, "status": "离线", "toast": "请在 LumioVeyra 客户端中使用"})
+
+    def test_the_server_list_in_a_plain_browser_only_shows_the_servers(self):
+        result = self.run_page("/game/s/wdAccess/?uid=10001", """[
+          [100, function () {
+            note('state', $('client-state').textContent);
+            click('recommended');
+            note('toast', $('toast').textContent);
+            note('shown', $('toast').classList.contains('shown'));
+          }]
+        ]""", bridge=None)
+        self.assertEqual(result["seen"], {"state": "未检测到客户端 · 仅可浏览服务器列表",
+                                          "toast": "请在 LumioVeyra 客户端中进入游戏", "shown": True})
+
+    def test_the_activation_panel_reports_the_bound_account_and_closes(self):
+        result = self.run_page("/game/s/jihuo/?game=mdrs", """[
+          [100, function () {
+            click('tab-register');
+            $('account').value = 'lumio2024';
+            $('password').value = 'secret99';
+            $('confirm').value = 'secret99';
+            click('submit');
+            note('busy', $('submit').disabled);
+          }],
+          [1500, function () {
+            note('done', !$('done-panel').hidden);
+            note('account', $('done-account').textContent);
+            click('done');
+            note('toast', $('toast').textContent);
+          }]
+        ]""")
+        self.assertEqual(result["seen"], {"busy": True, "done": True, "account": "lumio2024", "toast": ""})
+        self.assertEqual(result["calls"], [["AccountBindSuccess", "lumio2024"], ["CloseBindPage", ""]])
+
+    def test_the_activation_panel_says_so_when_the_client_cannot_close_it(self):
+        steps = """[
+          [100, function () {
+            click('close');
+            note('toast', $('toast').textContent);
+            note('shown', $('toast').classList.contains('shown'));
+          }],
+          [3000, function () { note('later', $('toast').classList.contains('shown')); }]
+        ]"""
+        expected = {"toast": "请在 LumioVeyra 客户端中继续", "shown": True, "later": False}
+        for bridge in (None, FAILING_BRIDGE):
+            with self.subTest(client="failing" if bridge else "none"):
+                result = self.run_page("/game/s/jihuo/?game=mdrs", steps, bridge=bridge)
+                self.assertEqual(result["seen"], expected)
+        self.assertEqual(result["calls"], [["CloseBindPage", ""]])
+
+    def test_the_payment_panel_shows_the_chosen_order_and_asks_the_client_to_close(self):
+        result = self.run_page("/pay/", """[
+          [100, function () {
+            note('first', $('price').textContent);
+            click('choice-128');
+          }],
+          [500, function () {
+            note('price', $('price').textContent);
+            note('order', $('qr').getAttribute('data-order') === JSON.parse($('config').textContent).choices[3].order);
+            click('close');
+            note('toast', $('toast').textContent);
+          }]
+        ]""")
+        self.assertEqual(result["seen"], {"first": "¥30.00", "price": "¥128.00", "order": True, "toast": ""})
+        self.assertEqual(result["calls"], [["closedBox", ""]])
+
+    def test_the_payment_panel_in_a_plain_browser_says_where_to_use_it(self):
+        result = self.run_page("/pay/", """[
+          [100, function () { click('close'); note('toast', $('toast').textContent); }]
+        ]""", bridge=None)
+        self.assertEqual(result["seen"], {"toast": "请在 LumioVeyra 客户端中使用"})
 
 
 if __name__ == "__main__":

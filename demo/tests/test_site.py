@@ -280,9 +280,26 @@ class Caching(SiteTest):
                 self.assertTrue(path.startswith("/static/game/"))
                 self.assertEqual(self.cache_control(path), KEPT_A_DAY)
         for path in ["/game/play?server=7", "/static/game/realm.html", "/static/access.js", "/static/access.css",
+                     "/static/client.js", "/static/base.css",
                      "/game/s/wdAccess/?uid=10001", "/pay/", "/game/s/jihuo/?game=mdrs", "/demo/requests"]:
             with self.subTest(path=path):
                 self.assertEqual(self.cache_control(path), "no-store")
+
+
+class PaneParts(SiteTest):
+    """Each pane the client shows takes the shared style sheet and script
+    first, so that its own can build on them."""
+    PANES = [("/game/s/wdAccess/?uid=10001", "access"), ("/game/s/jihuo/?game=mdrs", "jihuo"),
+             ("/pay/", "pay"), ("/kefu/chat/?name=Tom&uid=7", "kefu")]
+
+    def test_each_pane_loads_the_shared_parts_before_its_own(self):
+        for path, name in self.PANES:
+            with self.subTest(path=path):
+                loads = self.page(path).loads
+                self.assertEqual([a for a in loads if a.endswith(".css")], ["/static/base.css", f"/static/{name}.css"])
+                self.assertEqual([a for a in loads if a.endswith(".js")], ["/static/client.js", f"/static/{name}.js"])
+                for address in loads:
+                    self.assertEqual(self.get(address)[0], 200, address)
 
 
 class SessionCookie(SiteTest):

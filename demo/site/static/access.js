@@ -6,25 +6,8 @@
   var config = JSON.parse(document.getElementById('config').textContent);
   var STATUS_TEXT = { hot: '火爆', 'new': '新服', maintenance: '维护' };
 
-  // The client's bridge, or null in an ordinary browser.
-  function findClient() {
-    try {
-      var external = window.external;
-      return external && typeof external.WD_JAPI === 'function' ? external : null;
-    } catch (e) {
-      return null;
-    }
-  }
-  var client = findClient();
-
-  var toastTimer = 0;
-  function toast(message) {
-    var box = document.getElementById('toast');
-    box.textContent = message;
-    box.classList.add('shown');
-    clearTimeout(toastTimer);
-    toastTimer = setTimeout(function () { box.classList.remove('shown'); }, 2200);
-  }
+  var client = LvClient.bridge; // null in an ordinary browser
+  var toast = LvClient.toast;
 
   function enter(server) {
     if (server.status === 'maintenance') {

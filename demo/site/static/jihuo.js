@@ -9,27 +9,8 @@
   var PLACEHOLDER = { bind: '账号 / 手机号', register: '6-16 位，字母开头' };
   var LEAST_WAIT = 700; // the "正在提交" moment, however fast the answer
 
-  // The client's bridge, or null in an ordinary browser.
-  function findClient() {
-    try {
-      var external = window.external;
-      return external && typeof external.WD_JAPI === 'function' ? external : null;
-    } catch (e) {
-      return null;
-    }
-  }
-  var client = findClient();
-
-  // Asks the client; false when there is no client or the call failed.
-  function tell(name, argument) {
-    if (!client) return false;
-    try {
-      client.WD_JAPI(name, argument);
-      return true;
-    } catch (e) {
-      return false;
-    }
-  }
+  var tell = LvClient.tell;
+  var toast = LvClient.toast;
 
   function $(id) { return document.getElementById(id); }
   var form = $('form');
@@ -40,15 +21,6 @@
   var message = $('message');
   var mode = 'bind';
   var busy = false;
-
-  var toastTimer = 0;
-  function toast(text) {
-    var box = $('toast');
-    box.textContent = text;
-    box.classList.add('shown');
-    clearTimeout(toastTimer);
-    toastTimer = setTimeout(function () { box.classList.remove('shown'); }, 2200);
-  }
 
   function fieldOf(input) { return input.parentNode; }
 

@@ -8,27 +8,8 @@
   var agent = config.agent;
   var MAX_LENGTH = 200;
 
-  // The client's bridge, or null in an ordinary browser.
-  function findClient() {
-    try {
-      var external = window.external;
-      return external && typeof external.WD_JAPI === 'function' ? external : null;
-    } catch (e) {
-      return null;
-    }
-  }
-  var client = findClient();
-
-  // Asks the client; false when there is no client or the call failed.
-  function tell(name, argument) {
-    if (!client) return false;
-    try {
-      client.WD_JAPI(name, argument);
-      return true;
-    } catch (e) {
-      return false;
-    }
-  }
+  var tell = LvClient.tell;
+  var toast = LvClient.toast;
 
   function $(id) { return document.getElementById(id); }
   var messages = $('messages');
@@ -36,15 +17,6 @@
   var online = true;
   var pending = []; // replies the agent is typing
   var fallback = 0;
-
-  var toastTimer = 0;
-  function toast(text) {
-    var box = $('toast');
-    box.textContent = text;
-    box.classList.add('shown');
-    clearTimeout(toastTimer);
-    toastTimer = setTimeout(function () { box.classList.remove('shown'); }, 2200);
-  }
 
   function clock(date) {
     return ('0' + date.getHours()).slice(-2) + ':' + ('0' + date.getMinutes()).slice(-2);

@@ -7,26 +7,10 @@
   var config = JSON.parse(document.getElementById('config').textContent);
   var QUIET = 2; // light modules around the code, inside its white card
 
-  function findClient() {
-    try {
-      var external = window.external;
-      return external && typeof external.WD_JAPI === 'function' ? external : null;
-    } catch (e) {
-      return null;
-    }
-  }
-  var client = findClient();
+  var client = LvClient.bridge; // null in an ordinary browser
+  var toast = LvClient.toast;
 
   function $(id) { return document.getElementById(id); }
-
-  var toastTimer = 0;
-  function toast(text) {
-    var box = $('toast');
-    box.textContent = text;
-    box.classList.add('shown');
-    clearTimeout(toastTimer);
-    toastTimer = setTimeout(function () { box.classList.remove('shown'); }, 2200);
-  }
 
   var buttons = [];
   var deadline = 0;
