@@ -56,7 +56,7 @@ class _XImage(ctypes.Structure):
 class Program:
     """One run of the program, in a temporary folder of its own."""
 
-    def __init__(self, desktop, binary, args=(), files=None, libraries=(), env=None):
+    def __init__(self, desktop, binary, args=(), files=None, libraries=(), env=None, wrapper=()):
         self.desktop = desktop
         self.folder = tempfile.mkdtemp(prefix="lv-desktop-")
         self.exe = os.path.join(self.folder, "lumioveyra")
@@ -82,7 +82,8 @@ class Program:
                    XDG_DATA_HOME=self.data_home, **(env or {}))
         self.log_path = os.path.join(self.folder, "program.log")
         self._log = open(self.log_path, "wb")
-        self.proc = subprocess.Popen([self.exe, *args], cwd=self.folder, env=env, stdout=self._log,
+        # A wrapper (a command that ends by exec-ing the program) keeps the program's process id.
+        self.proc = subprocess.Popen([*wrapper, self.exe, *args], cwd=self.folder, env=env, stdout=self._log,
                                      stderr=subprocess.STDOUT, preexec_fn=_die_with_parent)
 
     def path(self, name):
@@ -190,8 +191,8 @@ class Desktop:
             raise RuntimeError(f"{argv[0]} failed: {result.stderr.strip()}")
         return result.stdout
 
-    def start(self, binary, args=(), files=None, libraries=(), env=None):
-        program = Program(self, binary, args, files, libraries, env)
+    def start(self, binary, args=(), files=None, libraries=(), env=None, wrapper=()):
+        program = Program(self, binary, args, files, libraries, env, wrapper)
         self._programs.append(program)
         return program
 

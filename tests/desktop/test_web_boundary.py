@@ -9,7 +9,11 @@ Run as: python3 test_web_boundary.py <path to lumioveyra> <repo root>
 
 import http.server
 import os
+import shutil
+import ssl
+import subprocess
 import sys
+import tempfile
 import threading
 import time
 import urllib.parse
@@ -17,7 +21,7 @@ import urllib.parse
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from desktop_support import run_tests, wait_until  # noqa: E402
-from game_support import TITLE, WORK_AREA  # noqa: E402
+from game_support import TITLE, WORK_AREA, toolbar  # noqa: E402
 
 ACCESS_PATH = "/game/s/wdAccess/"
 # What injected markup would try: WD_JAPI (id 1000) with "OpenGame" and a
@@ -39,18 +43,20 @@ HOSTILE_PAGE = """<!DOCTYPE html>
 
 
 class Portal:
-    """A portal on 127.0.0.1 serving the page above as the server list."""
+    """A portal on 127.0.0.1 serving a page as the server list (the one
+    above unless given another), and recording what pages report."""
 
-    def __init__(self):
+    def __init__(self, page=None, tls=None):
         self.reports = []
         portal = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
             def do_GET(self):
                 path, _, query = self.path.partition("?")
-                if path == ACCESS_PATH:
+                if path == ACCESS_PATH or (page and path in page):
                     evil = urllib.parse.quote(f"{portal.base}/game/play?server=1|s|evil", safe="")
-                    body = HOSTILE_PAGE.format(evil=evil, base=portal.base).encode()
+                    text = page[path] if page else HOSTILE_PAGE.format(evil=evil, base=portal.base)
+                    body = text.encode()
                     content_type = "text/html; charset=utf-8"
                 else:
                     if path == "/report":
@@ -67,7 +73,10 @@ class Portal:
 
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
         self.server.daemon_threads = True
-        self.base = f"http://127.0.0.1:{self.server.server_address[1]}"
+        if tls:
+            self.server.socket = tls.wrap_socket(self.server.socket, server_side=True)
+        scheme = "https" if tls else "http"
+        self.base = f"{scheme}://127.0.0.1:{self.server.server_address[1]}"
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
 
     def servers_ini(self):
@@ -97,5 +106,69 @@ def test_markup_reaches_nothing_and_script_opened_windows_reach_the_client(deskt
         portal.close()
 
 
+def certificate_authority(folder):
+    """A CA and a certificate for 127.0.0.1 signed by it; the TLS context of
+    a server with that certificate, and a CA bundle with the system's CAs
+    and this one."""
+    def openssl(*args):
+        subprocess.run(["openssl", *args], cwd=folder, check=True, capture_output=True, timeout=60)
+    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=test CA",
+            "-keyout", "ca.key", "-out", "ca.pem")
+    openssl("req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout", "server.key",
+            "-out", "server.csr")
+    with open(os.path.join(folder, "san.ext"), "w") as f:
+        f.write("subjectAltName=IP:127.0.0.1\n")
+    openssl("x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+            "-days", "2", "-extfile", "san.ext", "-out", "server.pem")
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(os.path.join(folder, "server.pem"), os.path.join(folder, "server.key"))
+    bundle = os.path.join(folder, "bundle.pem")
+    with open(bundle, "wb") as out:
+        for part in ("/etc/ssl/certs/ca-certificates.crt", os.path.join(folder, "ca.pem")):
+            with open(part, "rb") as f:
+                out.write(f.read())
+    return context, bundle
+
+
+def test_the_bridge_works_on_https_pages(desktop, binary):
+    """A payment page over https calls window.external: a bridge that is
+    not a secure scheme would be blocked there as mixed content."""
+    folder = tempfile.mkdtemp(prefix="lv-tls-")
+    context, bundle = certificate_authority(folder)
+    pay = Portal(page={"/pay/": """<!DOCTYPE html><html><body style="background:#fff">
+<script>
+  var answer;
+  try { answer = window.external.WD_JAPI('getApiVersion'); } catch (e) { answer = 'error'; }
+  new Image().src = '/report?api=' + encodeURIComponent(answer);
+</script></body></html>"""}, tls=context)
+    page = {ACCESS_PATH: f"""<!DOCTYPE html><html><body><script>
+  window.external.WD_JAPI('openPay', '{pay.base}/pay/');
+  window.external.WD_JAPI('OpenGame', location.origin + '/game/play|s|https');
+</script></body></html>"""}
+    portal = Portal(page=page)
+    try:
+        # The engine trusts the test's CA in this program's own view of the
+        # system's CA bundle only: a private mount of the bundle.
+        wrapper = ["unshare", "--mount", "sh", "-c",
+                   f"mount --bind {bundle} /etc/ssl/certs/ca-certificates.crt && exec \"$0\" \"$@\""]
+        program = desktop.start(binary, files={"servers.ini": portal.servers_ini(),
+                                               "static.ini": "[vy]\r\nfilename=10001_8888.exe\r\n"},
+                                wrapper=wrapper)
+        launcher = program.main_window(TITLE)
+        wait_until(lambda: next((w for w in program.windows(TITLE) if w != launcher and
+                                 desktop.geometry(w) == WORK_AREA), None), "the game window", timeout=20)
+        time.sleep(2)
+        desktop.click(*toolbar(WORK_AREA[2])["pay"])
+        wait_until(lambda: pay.reports, "the https payment page's report", timeout=20)
+        assert pay.reports[0].get("api") == ["1"], pay.reports
+    finally:
+        portal.close()
+        pay.close()
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 if __name__ == "__main__":
-    sys.exit(run_tests([test_markup_reaches_nothing_and_script_opened_windows_reach_the_client]))
+    sys.exit(run_tests([
+        test_markup_reaches_nothing_and_script_opened_windows_reach_the_client,
+        test_the_bridge_works_on_https_pages,
+    ]))
