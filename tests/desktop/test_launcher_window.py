@@ -120,8 +120,9 @@ def test_close_asks_cancel_keeps_ok_ends(desktop, binary):
 def test_alt_f4_closes_without_asking(desktop, binary):
     program, window = open_launcher(desktop, binary)
     desktop.key(window, "alt+F4")
-    # A question would keep the program waiting past the timeout.
-    assert program.wait_exit(timeout=5) == 0
+    # A question would keep the program waiting for ever; ending, with the
+    # web engine's processes, can take a few seconds on a busy machine.
+    assert program.wait_exit(timeout=15) == 0
 
 
 def test_boss_key_hides_and_shows(desktop, binary):
