@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/text.h"
+
 namespace lv {
 namespace {
 
@@ -28,13 +30,9 @@ constexpr Route kRoutes[] = {
     {L"closedBox", [](IJSDispatch& t, std::wstring) { t.closedBox(); }},
 };
 
-// ASCII letters only, so that the names match alike under every system
-// language (a Turkish locale folds "I" to a dotless "ı").
-wchar_t FoldAscii(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
-
 bool SameNameIgnoringCase(const wchar_t* name, const wchar_t* expected) {
   for (; *name && *expected; ++name, ++expected) {
-    if (FoldAscii(*name) != FoldAscii(*expected)) return false;
+    if (AsciiLower(*name) != AsciiLower(*expected)) return false;
   }
   return *name == *expected;
 }

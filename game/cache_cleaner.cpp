@@ -7,6 +7,7 @@
 #include "app/ravaruza_app.h"
 #include "app/skin_image.h"
 #include "game/vaziv_game.h"
+#include "platform/text.h"
 
 namespace lv {
 namespace {
@@ -27,9 +28,8 @@ constexpr int kSpinnerInset = 4;
 constexpr unsigned kSpinnerStepMs = 80;
 
 bool SameAsciiNoCase(const std::wstring& a, const std::wstring& b) {
-  const auto fold = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](wchar_t x, wchar_t y) {
-           return fold(x) == fold(y);
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
+           return AsciiLower(x) == AsciiLower(y);
          });
 }
 

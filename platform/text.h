@@ -15,4 +15,8 @@ std::wstring FromUtf8(std::string_view bytes);
 std::string ToAnsi(std::wstring_view text);
 std::wstring FromAnsi(std::string_view bytes);
 
+// Lower case for ASCII letters only: names, schemes and file names match
+// alike under every system language (a Turkish locale folds "I" to "ı").
+constexpr wchar_t AsciiLower(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+
 }  // namespace lv

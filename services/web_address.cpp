@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/text.h"
+
 namespace lv {
 namespace {
 
@@ -10,7 +12,7 @@ namespace {
 bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix) {
   if (text.size() < prefix.size()) return false;
   return std::equal(prefix.begin(), prefix.end(), text.begin(), [](wchar_t p, wchar_t c) {
-    return p == (c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c);
+    return p == AsciiLower(c);
   });
 }
 
