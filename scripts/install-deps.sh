@@ -11,7 +11,7 @@ linux_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libkeybinder-3.0-dev
   libcurl4-openssl-dev libpng-dev libssl-dev
-  xvfb xauth openbox xdotool x11-utils imagemagick trayer
+  xvfb xauth openbox xdotool x11-utils imagemagick trayer libxtst-dev
   fonts-noto-cjk fonts-wqy-zenhei
   python3 python3-pil openssl zbar-tools locales
   chromium  # the demo pages' own tests run them in a browser engine

@@ -23,12 +23,13 @@ void TablePlatform::DestroyWindow(Handle h) {
   if (!table_.Find(h)) return;  // destroyed again from inside WM_DESTROY
   NativeDestroy(h);
   table_.Remove(h);
+  hidden_by_owner_.erase(h);
   // The last message; the object may delete itself here, so nothing of it
   // is touched afterwards.
   if (window) window->WindowProc(wm::NCDESTROY, 0, 0);
 }
 
-bool TablePlatform::IsWindow(Handle h) { return h != 0 && table_.Find(h) != nullptr; }
+bool TablePlatform::IsWindow(Handle h) { return h != 0 && table_.IsLive(h); }
 
 LRESULT TablePlatform::SendMessage(Handle h, unsigned message, WPARAM wParam, LPARAM lParam) {
   return table_.Send(h, message, wParam, lParam);
@@ -42,6 +43,28 @@ Rect TablePlatform::GetClientRect(Handle h) {
 Point TablePlatform::ScreenToClient(Handle h, Point p) {
   const Rect r = GetWindowRect(h);
   return Point{p.x - r.left, p.y - r.top};
+}
+
+bool TablePlatform::Reparent(Handle child, Handle parent) {
+  WindowTable::Entry* e = table_.Find(child);
+  if (!e || !IsWindow(parent) || child == parent) return false;
+  e->parent = parent;
+  e->spec.style = (e->spec.style & ~ws::POPUP) | ws::CHILD;
+  hidden_by_owner_.erase(child);
+  return true;
+}
+
+void TablePlatform::ShowOwnedPopups(Handle owner, bool show) {
+  for (Handle popup : table_.ChildrenOf(owner)) {
+    const WindowTable::Entry* e = table_.Find(popup);
+    if (!e || !e->window || (e->spec.style & ws::CHILD)) continue;
+    if (!show && IsWindowVisible(popup)) {
+      hidden_by_owner_.insert(popup);
+      ShowWindow(popup, sw::HIDE);
+    } else if (show && hidden_by_owner_.erase(popup)) {
+      ShowWindow(popup, sw::SHOW);
+    }
+  }
 }
 
 Handle TablePlatform::AddControl(Handle parent, const Rect& rect) {

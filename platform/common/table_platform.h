@@ -2,6 +2,8 @@
 // keep their own handle table. A backend adds only the native side.
 #pragma once
 
+#include <set>
+
 #include "platform/common/window_table.h"
 
 namespace lv {
@@ -26,6 +28,13 @@ class TablePlatform : public Platform {
   // then the client message or, where the window says the point is not its
   // client area, the non-client one (a move there has none).
   void DeliverMouse(Handle h, unsigned client_message, Point client, Point screen);
+  // The table's side of SetParent: `child` is now a child window of `parent`.
+  // False when either is no window.
+  bool Reparent(Handle child, Handle parent);
+  // Owned popups hide while their owner is minimised and come back with it,
+  // as Windows has them; a popup hidden before stays hidden. Children go
+  // with their parent anyway.
+  void ShowOwnedPopups(Handle owner, bool show);
 
   // The native side. NativeCreate runs before WM_CREATE, NativeDestroy after
   // WM_DESTROY and the children's destruction.
@@ -36,6 +45,7 @@ class TablePlatform : public Platform {
 
  private:
   WindowTable table_;
+  std::set<Handle> hidden_by_owner_;
 };
 
 }  // namespace lv

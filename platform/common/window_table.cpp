@@ -5,6 +5,10 @@ namespace lv {
 Handle WindowTable::Add(Window* window, const WindowSpec& spec) {
   const Handle h = next_++;
   entries_[h] = Entry{window, spec.parent, spec};
+  {
+    std::lock_guard lock(live_mutex_);
+    live_.insert(h);
+  }
   if (window) window->hwnd_ = h;
   return h;
 }
@@ -19,6 +23,13 @@ void WindowTable::Remove(Handle h) {
   if (it == entries_.end()) return;
   if (it->second.window && it->second.window->hwnd_ == h) it->second.window->hwnd_ = 0;
   entries_.erase(it);
+  std::lock_guard lock(live_mutex_);
+  live_.erase(h);
+}
+
+bool WindowTable::IsLive(Handle h) const {
+  std::lock_guard lock(live_mutex_);
+  return live_.count(h) != 0;
 }
 
 std::vector<Handle> WindowTable::ChildrenOf(Handle h) const {

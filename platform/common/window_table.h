@@ -5,6 +5,8 @@
 #pragma once
 
 #include <map>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include "platform/platform.h"
@@ -21,7 +23,9 @@ class WindowTable {
 
   // Registers a window and gives it its handle.
   Handle Add(Window* window, const WindowSpec& spec);
-  Entry* Find(Handle h);
+  Entry* Find(Handle h);  // GUI thread
+  // Whether the window exists; any thread may ask.
+  bool IsLive(Handle h) const;
   // Forgets the window and clears its handle.
   void Remove(Handle h);
   std::vector<Handle> ChildrenOf(Handle h) const;
@@ -38,6 +42,8 @@ class WindowTable {
  private:
   std::map<Handle, Entry> entries_;
   Handle next_ = 1;
+  mutable std::mutex live_mutex_;
+  std::set<Handle> live_;  // the handles of entries_, for other threads
 };
 
 }  // namespace lv

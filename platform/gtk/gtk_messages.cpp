@@ -6,31 +6,40 @@
 namespace lv::gtk {
 
 bool GtkPlatform::PostMessage(Handle h, unsigned message, WPARAM wParam, LPARAM lParam) {
+  if (!IsWindow(h)) return false;
   const Msg msg{h, message, wParam, lParam};
   queue_.Post([this, msg] { table().Dispatch(msg); });
   return true;
 }
 
+// As Windows' quit message: it comes after what was posted before it, ends
+// the modal loops it meets on its way, and ends one run of the message loop.
 void GtkPlatform::PostQuitMessage(int exit_code) {
-  exit_code_ = exit_code;
-  quit_ = true;
-  if (main_loop_) g_main_loop_quit(main_loop_);
+  queue_.Post([this, exit_code] {
+    exit_code_ = exit_code;
+    quit_ = true;
+    for (const auto& [dialog, loop] : modal_loops_) g_main_loop_quit(loop);
+    if (main_loop_) g_main_loop_quit(main_loop_);
+  });
 }
 
 int GtkPlatform::RunMessageLoop() {
   if (!quit_) {
     main_loop_ = g_main_loop_new(nullptr, FALSE);
     g_main_loop_run(main_loop_);
+    g_main_loop_unref(main_loop_);
+    main_loop_ = nullptr;
   }
+  quit_ = false;  // a later run waits for a quit of its own
   return exit_code_;
 }
 
 int GtkPlatform::RunModalLoop(Handle dialog) {
   // EndModalLoop may come first, from the dialog's own creation.
-  if (modal_results_.count(dialog) == 0 && IsWindow(dialog)) {
+  if (modal_results_.count(dialog) == 0 && IsWindow(dialog) && !quit_) {
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
     modal_loops_[dialog] = loop;
-    g_main_loop_run(loop);  // until EndModalLoop or the dialog's destruction
+    g_main_loop_run(loop);  // until EndModalLoop, the dialog's destruction or the quit
     modal_loops_.erase(dialog);
     g_main_loop_unref(loop);
   }

@@ -33,7 +33,6 @@ GtkPlatform::~GtkPlatform() {
     if (cursor) g_object_unref(cursor);
   }
   if (menu_) gtk_widget_destroy(menu_);
-  if (main_loop_) g_main_loop_unref(main_loop_);
   if (app_icon_) g_object_unref(app_icon_);
   g_instance = nullptr;
 }
@@ -209,6 +208,7 @@ bool GtkPlatform::ShowWindow(Handle h, int cmd) {
       w->iconic = true;
       gtk_window_iconify(window);
       SetVisible(h, true);
+      ShowOwnedPopups(h, false);
       table().Send(h, wm::SIZE, size_type::MINIMIZED, 0);
       break;
     case sw::MAXIMIZE:
@@ -225,6 +225,12 @@ bool GtkPlatform::ShowWindow(Handle h, int cmd) {
       if (w->iconic) {
         w->iconic = false;
         gtk_window_deiconify(window);
+        SetVisible(h, true);
+        ShowOwnedPopups(h, true);
+        if ((w = FindTopLevel(h))) {
+          const unsigned type = w->zoomed ? size_type::MAXIMIZED : size_type::RESTORED;
+          table().Send(h, wm::SIZE, type, MakeLParam(w->rect.Width(), w->rect.Height()));
+        }
       } else if (w->zoomed) {
         w->zoomed = false;
         gtk_window_unmaximize(window);
@@ -272,7 +278,9 @@ gboolean GtkPlatform::OnWindowState(GtkWidget*, GdkEventWindowState* event, gpoi
       // The user minimised or brought back the window through the desktop.
       w->iconic = iconic;
       const unsigned type = iconic ? size_type::MINIMIZED : w->zoomed ? size_type::MAXIMIZED : size_type::RESTORED;
-      p.table().Send(h, wm::SIZE, type, iconic ? 0 : MakeLParam(w->rect.Width(), w->rect.Height()));
+      const LPARAM size = iconic ? 0 : MakeLParam(w->rect.Width(), w->rect.Height());
+      p.ShowOwnedPopups(h, !iconic);
+      p.table().Send(h, wm::SIZE, type, size);
     }
   }
   return FALSE;
@@ -445,8 +453,7 @@ void GtkPlatform::SetParent(Handle child, Handle parent) {
   WindowTable::Entry* e = table().Find(child);
   NativeWindow* w = FindTopLevel(child);
   NativeWindow* host = FindTopLevel(parent);
-  if (!e || !w || !host || w->host || host->host || child == parent) return;
-  e->parent = parent;
+  if (!e || !w || !host || w->host || host->host || !Reparent(child, parent)) return;
   w->host = parent;
   g_object_ref(w->layer);  // kept until the window's end, whoever holds the layer
   gtk_container_remove(GTK_CONTAINER(w->widget), w->layer);

@@ -23,6 +23,16 @@ constexpr int kPopupHeight = 768;
 // window does with Enter. GUI thread only.
 bool g_key_for_engine = false;
 
+// The engine hands a key the page did not take back to GTK as the same
+// event, to reach the window's own shortcuts; that second round is no new
+// key for the owner. GUI thread only.
+struct KeyStamp {
+  guint32 time = 0;
+  guint16 keycode = 0;
+  bool operator==(const KeyStamp&) const = default;
+};
+KeyStamp g_last_routed_key;
+
 bool IsHtmlType(const char* mime) {
   return mime && (g_ascii_strcasecmp(mime, "text/html") == 0 || g_ascii_strcasecmp(mime, "application/xhtml+xml") == 0);
 }
@@ -184,6 +194,9 @@ class WebKitPane : public BrowserPane {
   // may have ended the owner (Alt+F4).
   static gboolean OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
     auto* self = static_cast<WebKitPane*>(data);
+    const KeyStamp stamp{event->time, event->hardware_keycode};
+    if (stamp == g_last_routed_key) return FALSE;
+    g_last_routed_key = stamp;
     g_key_for_engine = false;
     const bool consumed = self->platform_.RouteKey(self->handle_, event);
     return consumed && !g_key_for_engine;

@@ -146,6 +146,7 @@ void HeadlessPlatform::SetTimer(Handle h, unsigned id, unsigned elapse_ms) {
 void HeadlessPlatform::KillTimer(Handle h, unsigned id) { timers_.erase({h, id}); }
 
 bool HeadlessPlatform::PostMessage(Handle h, unsigned message, WPARAM wParam, LPARAM lParam) {
+  if (!IsWindow(h)) return false;
   std::lock_guard lock(mutex_);
   const Msg msg{h, message, wParam, lParam};
   posted_log_.push_back(msg);
@@ -153,24 +154,36 @@ bool HeadlessPlatform::PostMessage(Handle h, unsigned message, WPARAM wParam, LP
   return true;
 }
 
-void HeadlessPlatform::PostQuitMessage(int) { quit_posted_ = true; }
+void HeadlessPlatform::PostQuitMessage(int exit_code) {
+  quit_posted_ = quit_pending_ = true;
+  exit_code_ = exit_code;
+}
 
 int HeadlessPlatform::RunMessageLoop() {
   Pump();
-  return 0;
+  quit_pending_ = false;  // this run took the quit
+  return exit_code_;
 }
 
+// As a real modal loop, it runs the queue until the dialog's result, its
+// destruction or the quit; where the queue runs dry first, nothing is left
+// that could end it (time moves only when a test moves it), so it ends as
+// cancelled. A script stands in for the user meanwhile.
 int HeadlessPlatform::RunModalLoop(Handle dialog) {
   modal_results_.erase(dialog);
+  auto ended = [&] { return modal_results_.count(dialog) || !IsWindow(dialog) || quit_pending_; };
   if (!modal_scripts_.empty()) {
     auto script = std::move(modal_scripts_.front());
     modal_scripts_.erase(modal_scripts_.begin());
     Pump();
     script(dialog);
-    Pump();
+  }
+  while (!ended() && (RunOneQueued() || PaintOneDirty())) {
   }
   auto it = modal_results_.find(dialog);
-  return it == modal_results_.end() ? mb::IDCANCEL : it->second;
+  const int result = it == modal_results_.end() ? mb::IDCANCEL : it->second;
+  modal_results_.erase(dialog);
+  return result;
 }
 
 void HeadlessPlatform::EndModalLoop(Handle dialog, int result) { modal_results_[dialog] = result; }
@@ -252,6 +265,11 @@ bool HeadlessPlatform::ShowWindow(Handle h, int cmd) {
         s.iconic = false;
         SetVisible(h, true);
         ShowOwnedPopups(h, true);
+        if (IsWindow(h)) {
+          const WindowState& back = states_[h];
+          table().Send(h, wm::SIZE, back.zoomed ? size_type::MAXIMIZED : size_type::RESTORED,
+                       MakeLParam(back.rect.Width(), back.rect.Height()));
+        }
       } else if (s.zoomed) {
         s.zoomed = false;
         SetRect(h, s.restore_rect, true, size_type::RESTORED);
@@ -267,20 +285,6 @@ bool HeadlessPlatform::ShowWindow(Handle h, int cmd) {
 
 // A minimised owner hides the popups it owns, and its restore brings back
 // those it hid, as on Windows and under an X window manager.
-void HeadlessPlatform::ShowOwnedPopups(Handle owner, bool show) {
-  for (Handle popup : table().ChildrenOf(owner)) {
-    auto it = states_.find(popup);
-    if (it == states_.end() || it->second.child) continue;
-    if (!show && it->second.visible) {
-      it->second.hidden_by_owner = true;
-      SetVisible(popup, false);
-    } else if (show && it->second.hidden_by_owner) {
-      it->second.hidden_by_owner = false;
-      SetVisible(popup, true);
-    }
-  }
-}
-
 // A child shows only while its parent does.
 bool HeadlessPlatform::IsWindowVisible(Handle h) {
   if (!IsWindow(h) || !states_[h].visible) return false;
@@ -332,9 +336,7 @@ void HeadlessPlatform::EnableWindow(Handle h, bool enable) {
 }
 
 void HeadlessPlatform::SetParent(Handle child, Handle parent) {
-  WindowTable::Entry* e = table().Find(child);
-  if (!e || !IsWindow(parent)) return;
-  e->parent = parent;
+  if (!Reparent(child, parent)) return;
   states_[child].child = true;  // its rectangle's numbers are now the parent's client coordinates
   std::erase(creation_order_, child);
 }
@@ -374,6 +376,44 @@ void HeadlessPlatform::Mouse(Handle h, unsigned message, int x, int y) {
   const Rect r = GetWindowRect(h);
   DeliverMouse(h, message, Point{x, y}, Point{r.left + x, r.top + y});
   Pump();
+}
+
+Handle HeadlessPlatform::WindowAt(Point screen) {
+  auto contains = [&](Handle h) {
+    const Rect r = GetWindowRect(h);
+    return IsWindowVisible(h) && screen.x >= r.left && screen.x < r.right && screen.y >= r.top && screen.y < r.bottom;
+  };
+  Handle found = 0;
+  for (Handle h : creation_order_) {
+    if (contains(h)) found = h;
+  }
+  // Children made by SetParent sit above their parent's own surface.
+  for (Handle parent = found; parent;) {
+    Handle inner = 0;
+    for (Handle child : table().ChildrenOf(parent)) {
+      if (states_.count(child) && states_[child].child && contains(child)) inner = child;
+    }
+    if (inner) found = inner;
+    parent = inner;
+  }
+  return found;
+}
+
+void HeadlessPlatform::MouseAt(unsigned message, Point screen) {
+  cursor_pos_ = screen;
+  const Handle h = WindowAt(screen);
+  if (mouse_window_ != h && IsWindow(mouse_window_)) MouseLeave(mouse_window_);
+  mouse_window_ = h;
+  if (!h) return;
+  const Rect r = GetWindowRect(h);
+  Mouse(h, message, screen.x - r.left, screen.y - r.top);
+}
+
+Handle HeadlessPlatform::focus() {
+  for (const auto& [h, s] : states_) {
+    if (s.focused && IsWindow(h)) return h;
+  }
+  return 0;
 }
 
 LRESULT HeadlessPlatform::HitTest(Handle h, int screen_x, int screen_y) {

@@ -49,7 +49,6 @@ struct WindowState {
   Point layered_dest;
   bool tracking_leave = false;
   bool child = false;  // made the child of its parent window by SetParent
-  bool hidden_by_owner = false;  // an owned popup its owner's minimise hid
 };
 
 struct MessageBoxRecord {
@@ -86,6 +85,12 @@ class HeadlessPlatform : public TablePlatform {
   // What the user does to a window's frame: the system's own moves.
   void UserMove(Handle h, int x, int y);
   void MouseLeave(Handle h);
+  // The mouse as the user moves it, at a screen point: the message goes to
+  // the window there (the latest shown top-level window, or a child above
+  // it), and the window it left gets its tracked WM_MOUSELEAVE.
+  void MouseAt(unsigned message, Point screen);
+  Handle WindowAt(Point screen);
+  Handle focus();  // the window SetFocus gave the keyboard, 0 for none
 
   // Message boxes: answers are used in order; without one, OK-only boxes
   // answer IDOK and the others IDCANCEL.
@@ -229,7 +234,6 @@ class HeadlessPlatform : public TablePlatform {
   };
   void SetRect(Handle h, const Rect& rect, bool send_size, unsigned size_type);
   void SetVisible(Handle h, bool visible);
-  void ShowOwnedPopups(Handle owner, bool show);
   bool RunOneQueued();
   bool PaintOneDirty();
   void FireDueTimers(std::int64_t up_to);
@@ -264,11 +268,14 @@ class HeadlessPlatform : public TablePlatform {
   Rect work_area_{0, 0, 1920, 1040};
   std::wstring module_path_ = L"/tmp/lumioveyra-headless/lumioveyra";
   Point cursor_pos_;
+  Handle mouse_window_ = 0;  // the window the last MouseAt reached
   Cursor cursor_ = Cursor::Arrow;
   int capture_releases_ = 0;
   int move_drags_ = 0;
   std::vector<int> resize_drags_;
   bool quit_posted_ = false;
+  bool quit_pending_ = false;  // posted and not yet taken by the message loop
+  int exit_code_ = 0;
   bool fail_next_pane_ = false;
   std::wstring cache_folder_;  // guarded by mutex_
   std::atomic<int> url_cache_clears_{0};
