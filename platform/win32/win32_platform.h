@@ -7,6 +7,7 @@
 #include "platform/win32/windows_api.h"
 
 #include <map>
+#include <set>
 #include <mutex>
 #include <unordered_map>
 
@@ -135,6 +136,7 @@ class Win32Platform : public Platform {
   HWND marshal_ = nullptr;  // message-only window that runs DrawOnWindow closures on the GUI thread
   const MSG* current_message_ = nullptr;
   std::map<Handle, int> modal_results_;
+  std::set<Handle> minimised_;  // windows whose owned popups are hidden meanwhile
 };
 
 }  // namespace lv::win32

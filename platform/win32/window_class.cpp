@@ -71,21 +71,34 @@ bool Win32Platform::IsWindow(Handle h) {
     // handle is cleared, and the object may delete itself.
     ::DefWindowProcW(hwnd, message, wParam, lParam);
     self.Forget(h);
+    self.minimised_.erase(h);
     window->WindowProc(wm::NCDESTROY, wParam, lParam);
     return 0;
   }
+  if (message == WM_SIZE) {
+    // Owned popups go while their owner is minimised, however it was
+    // minimised, and come back with it; not every desktop sees to it.
+    if (wParam == SIZE_MINIMIZED && self.minimised_.insert(h).second) {
+      ::ShowOwnedPopups(hwnd, FALSE);
+    } else if (wParam != SIZE_MINIMIZED && self.minimised_.erase(h)) {
+      ::ShowOwnedPopups(hwnd, TRUE);
+    }
+  }
+  // The client names windows by its own handles, the cursor's window too.
+  if (message == WM_SETCURSOR) wParam = self.HandleOf(reinterpret_cast<HWND>(wParam));
   return window->WindowProc(message, wParam, lParam);
 }
 
 LRESULT Win32Platform::DefWindowProc(Handle h, unsigned message, WPARAM wParam, LPARAM lParam) {
   const HWND hwnd = HwndOf(h);
   if (!hwnd) return 0;
-  if (message == WM_SETCURSOR && LOWORD(lParam) == HTCLIENT) {
+  if (message == WM_SETCURSOR) {
     const WindowTable::Entry* entry = table_.Find(h);
-    if (entry && entry->spec.cursor != Cursor::Arrow) {  // the class cursor is the arrow
+    if (LOWORD(lParam) == HTCLIENT && entry && entry->spec.cursor != Cursor::Arrow) {  // the class cursor is the arrow
       SetCursor(entry->spec.cursor);
       return TRUE;
     }
+    wParam = reinterpret_cast<WPARAM>(HwndOf(static_cast<Handle>(wParam)));  // the system's name again
   }
   return ::DefWindowProcW(hwnd, message, wParam, lParam);
 }

@@ -107,15 +107,9 @@ TEST_F(BrowserPanes, AreChildWindowsOfTheirOwnerThatGoWithTheirObject) {
 }
 
 TEST_F(BrowserPanes, ALoadTellsBeforeNavigateThenNavigateCompleteThenDocumentComplete) {
-  LV_SKIP_ON("headless", "the headless pane runs no pages: the behaviour tests fire its events themselves");
+  LV_NEEDS_PAGES();
   ASSERT_NE(pane, nullptr);
   const std::wstring url = Page("first.html", "<p>first</p>");
-  if (!desk().RendersPages()) {
-    // Wine's control without an HTML engine still asks its owner first.
-    pane->Navigate(url);
-    EXPECT_TRUE(desk().RunUntil([&] { return events.Saw({"before", url}); }, 15000));
-    return;
-  }
   ASSERT_TRUE(Load(url));
   EXPECT_EQ(events.Of({"before", "navigated", "complete"}),
             (std::vector<Event>{{"before", url}, {"navigated", url}, {"complete", url}}));

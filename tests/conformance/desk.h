@@ -40,11 +40,6 @@ class Desk {
   // The colour (0xRRGGBB) on screen at a point; none where the backend keeps
   // no pixels.
   virtual std::optional<std::uint32_t> PixelAt(Point screen) = 0;
-
-  // Whether browser panes run a page engine: pages load, scripts run. Where
-  // not, the tests fire the engine's events themselves (headless) or see
-  // only what the control does without one (Wine).
-  virtual bool RendersPages() const = 0;
 };
 
 Desk& desk();

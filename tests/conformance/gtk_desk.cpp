@@ -109,7 +109,6 @@ class GtkDesk : public RealTimeDesk {
     XDestroyImage(image);
     return pixel;
   }
-  bool RendersPages() const override { return true; }
 
  private:
   static void PressKeyOn(Display* display, unsigned vk) {

@@ -43,7 +43,6 @@ class HeadlessDesk : public Desk {
     platform.AnswerNextMessageBox(vk == vk::ESCAPE ? mb::IDCANCEL : mb::IDOK);
   }
   std::optional<std::uint32_t> PixelAt(Point) override { return std::nullopt; }
-  bool RendersPages() const override { return false; }
 };
 
 HeadlessDesk* g_desk = nullptr;

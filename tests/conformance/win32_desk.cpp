@@ -1,6 +1,6 @@
 // The seam tests on Windows (Wine under Xvfb in the tests): the user's hands
 // are SendInput, the eyes the screen's device context.
-#include <windows.h>
+#include "platform/win32/windows_api.h"
 
 #include <gtest/gtest.h>
 
@@ -25,21 +25,21 @@ void SendKey(unsigned vk) {
 }
 
 // The message boxes of this program, by their dialog class.
+BOOL CALLBACK FindMessageBoxIn(HWND w, ::LPARAM out) {
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(w, &pid);
+  wchar_t cls[16] = {};
+  ::GetClassNameW(w, cls, 16);
+  if (pid == ::GetCurrentProcessId() && ::IsWindowVisible(w) && lstrcmpW(cls, L"#32770") == 0) {
+    *reinterpret_cast<HWND*>(out) = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
 HWND FindMessageBox() {
   HWND found = nullptr;
-  ::EnumWindows(
-      [](HWND w, LPARAM out) -> BOOL {
-        DWORD pid = 0;
-        ::GetWindowThreadProcessId(w, &pid);
-        wchar_t cls[16] = {};
-        ::GetClassNameW(w, cls, 16);
-        if (pid == ::GetCurrentProcessId() && ::IsWindowVisible(w) && lstrcmpW(cls, L"#32770") == 0) {
-          *reinterpret_cast<HWND*>(out) = w;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  ::EnumWindows(FindMessageBoxIn, reinterpret_cast<::LPARAM>(&found));
   return found;
 }
 
@@ -88,7 +88,6 @@ class Win32Desk : public RealTimeDesk {
     if (c == CLR_INVALID) return std::nullopt;
     return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
   }
-  bool RendersPages() const override { return false; }
 
  private:
   std::thread answerer_;

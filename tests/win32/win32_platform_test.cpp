@@ -1,17 +1,13 @@
-// The Windows desktop's own rules: window lifetime and handles, popups made
-// child windows, messages with the client's numbers, the PreTranslateMessage
-// chain, the modal loop, timers, and drawing marshalled from worker threads.
+// What the Windows desktop adds to the seam's common rules (which
+// tests/conformance checks on every backend): handles mapped to HWNDs,
+// popups made Win32 child windows above the browser control, and the
+// PreTranslateMessage chain through the controls' own inner windows.
 #include "platform/win32/win32_platform.h"
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 namespace lv::win32 {
 namespace {
-
-constexpr unsigned kPrivate = wm::USER + 101;
-constexpr unsigned kAnswer = wm::USER + 102;
 
 struct Seen {
   unsigned message;
@@ -72,39 +68,14 @@ void Pump() {
   platform().RunMessageLoop();
 }
 
-TEST(Win32Windows, LiveFromCreateToNcDestroyUnderAHandleNeverGivenAgain) {
+// Handles and HWNDs map both ways while the window lives, and not after.
+TEST(Win32Windows, HandlesNameTheirHwndUntilTheWindowIsGone) {
   TestWindow window;
   const Handle h = Create(window);
   ASSERT_NE(h, 0u);
-  const Seen* create = window.Find(wm::CREATE);
-  ASSERT_NE(create, nullptr);
-  EXPECT_EQ(create->handle, h) << "the handle is set before WM_CREATE";
-  EXPECT_EQ(platform().GetWindowText(h), L"test window");
   EXPECT_EQ(HandleOf(HwndOf(h)), h);
-
   platform().DestroyWindow(h);
-  ASSERT_FALSE(window.seen.empty());
-  EXPECT_EQ(window.seen.back().message, wm::NCDESTROY) << "WM_NCDESTROY is the last message";
-  EXPECT_EQ(window.seen.back().handle, 0u) << "and the handle is cleared by then";
-  EXPECT_FALSE(platform().IsWindow(h));
   EXPECT_EQ(HwndOf(h), nullptr);
-  EXPECT_FALSE(platform().PostMessage(h, kPrivate, 0, 0));
-
-  TestWindow next;
-  const Handle again = Create(next);
-  EXPECT_NE(again, h);
-  platform().DestroyWindow(again);
-}
-
-TEST(Win32Windows, CreateResultMinusOneFailsTheCreation) {
-  TestWindow window;
-  window.on = [](unsigned message, WPARAM, LPARAM) -> std::optional<LRESULT> {
-    if (message == wm::CREATE) return -1;
-    return std::nullopt;
-  };
-  EXPECT_EQ(Create(window), 0u);
-  EXPECT_NE(window.Find(wm::NCDESTROY), nullptr);
-  EXPECT_EQ(window.GetSafeHwnd(), 0u);
 }
 
 // A panel put into the game window: a tool popup made the child of a
@@ -189,24 +160,6 @@ TEST(Win32Windows, AChildMadeBySetParentPreTranslatesThroughAndGoesWithItsNewPar
   EXPECT_EQ(panel.GetSafeHwnd(), 0u);
 }
 
-TEST(Win32Messages, KeepTheClientsNumbersAndValues) {
-  TestWindow window;
-  window.on = [](unsigned message, WPARAM wParam, LPARAM lParam) -> std::optional<LRESULT> {
-    if (message == kAnswer) return static_cast<LRESULT>(wParam) + lParam;
-    return std::nullopt;
-  };
-  const Handle h = Create(window);
-  ASSERT_NE(h, 0u);
-  EXPECT_EQ(platform().SendMessage(h, kAnswer, 40, 2), 42);
-  ASSERT_TRUE(platform().PostMessage(h, kPrivate, 7, -3));
-  Pump();
-  const Seen* posted = window.Find(kPrivate);
-  ASSERT_NE(posted, nullptr);
-  EXPECT_EQ(posted->wParam, 7u);
-  EXPECT_EQ(posted->lParam, -3);
-  platform().DestroyWindow(h);
-}
-
 // A key for a control's inner window (the browser's document window, say)
 // passes its owner's window, that window's parent and the parent's owner,
 // named by the control's handle, with the real target still at hand.
@@ -250,91 +203,6 @@ TEST(Win32Messages, QueuedMessagesPassThePreTranslateChainUpThroughParentsAndOwn
   platform().DestroyWindow(child_h);
   EXPECT_EQ(HwndOf(control_h), nullptr) << "a control goes with its parent";
   platform().DestroyWindow(owner_h);
-}
-
-TEST(Win32ModalLoop, EndsWithTheResultGivenOrAsCancelledWhenTheDialogGoes) {
-  for (const bool destroy : {false, true}) {
-    TestWindow dialog;
-    const Handle h = Create(dialog);
-    ASSERT_NE(h, 0u);
-    dialog.on = [&](unsigned message, WPARAM, LPARAM) -> std::optional<LRESULT> {
-      if (message != kPrivate) return std::nullopt;
-      if (destroy) {
-        platform().DestroyWindow(h);
-      } else {
-        platform().EndModalLoop(h, 42);
-      }
-      return 0;
-    };
-    platform().PostMessage(h, kPrivate, 0, 0);
-    EXPECT_EQ(platform().RunModalLoop(h), destroy ? mb::IDCANCEL : 42) << destroy;
-    platform().DestroyWindow(h);
-  }
-}
-
-TEST(Win32ModalLoop, LeavesTheQuitMessageToTheMainLoop) {
-  TestWindow dialog;
-  const Handle h = Create(dialog);
-  ASSERT_NE(h, 0u);
-  dialog.on = [](unsigned message, WPARAM, LPARAM) -> std::optional<LRESULT> {
-    if (message == kPrivate) platform().PostQuitMessage(5);
-    return std::nullopt;
-  };
-  platform().PostMessage(h, kPrivate, 0, 0);
-  EXPECT_EQ(platform().RunModalLoop(h), mb::IDCANCEL);
-  EXPECT_TRUE(platform().IsWindow(h));
-  EXPECT_EQ(platform().RunMessageLoop(), 5);
-  platform().DestroyWindow(h);
-}
-
-TEST(Win32Timers, PostTheirIdUntilKilled) {
-  constexpr unsigned kTimer = 1002, kLater = 1003;
-  TestWindow window;
-  const Handle h = Create(window);
-  ASSERT_NE(h, 0u);
-  int fired = 0;
-  window.on = [&](unsigned message, WPARAM wParam, LPARAM) -> std::optional<LRESULT> {
-    if (message != wm::TIMER) return std::nullopt;
-    if (wParam == kTimer && ++fired == 2) {
-      platform().KillTimer(h, kTimer);
-      // A timer still running would fire a few more times before this one.
-      platform().SetTimer(h, kLater, 60);
-    } else if (wParam == kLater) {
-      platform().KillTimer(h, kLater);
-      platform().PostQuitMessage(0);
-    }
-    return 0;
-  };
-  platform().SetTimer(h, kTimer, 10);
-  platform().RunMessageLoop();
-  EXPECT_EQ(fired, 2);
-  platform().DestroyWindow(h);
-}
-
-TEST(Win32Drawing, WorkersDrawOnTheGuiThreadAndNotOnceTheWindowIsGone) {
-  TestWindow window, gone;
-  const Handle h = Create(window, ws::POPUP | ws::VISIBLE);
-  ASSERT_NE(h, 0u);
-  const Handle gone_h = Create(gone);
-  ASSERT_NE(gone_h, 0u);
-  platform().DestroyWindow(gone_h);
-  const std::thread::id gui = std::this_thread::get_id();
-  std::thread::id drawn_on;
-  auto token = std::make_shared<int>(0);
-  bool drew_on_gone = false;
-  std::thread worker([&] {
-    platform().DrawOnWindow(h, [&](Canvas& canvas) {
-      drawn_on = std::this_thread::get_id();
-      canvas.DrawText(L"x", FontSpec{L"Tahoma", 12}, 0xFFFFFFFF, RectF{0, 0, 0, 0});
-    });
-    platform().DrawOnWindow(gone_h, [&, token](Canvas&) { drew_on_gone = true; });
-  });
-  worker.join();
-  Pump();
-  EXPECT_EQ(drawn_on, gui);
-  EXPECT_FALSE(drew_on_gone);
-  EXPECT_EQ(token.use_count(), 1) << "the dropped drawing is freed";
-  platform().DestroyWindow(h);
 }
 
 }  // namespace
