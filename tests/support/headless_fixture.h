@@ -1,4 +1,6 @@
-// A fresh headless desktop and program folder for each test.
+// A fresh headless desktop and program folder for each test. The tests
+// built on it rely on the headless desktop behaving as GTK and Windows do;
+// tests/conformance holds each such behaviour and runs on all three.
 #pragma once
 
 #include <gtest/gtest.h>
