@@ -92,12 +92,17 @@ def test_the_activation_panel_binds_and_closes(desktop, binary):
     wait_until(lambda: any(b.get("account") == "player2048" for b in SITE.get_json("/game/s/jihuo/log")),
                "the bind to reach the site", timeout=15)
 
+    # Still over a whole blink cycle (1.5 s), which a busy machine may draw
+    # late: two looks that happen to catch one frame twice are not enough.
     def button_gone():
-        a = desktop.screenshot("panels-after-bind")
-        time.sleep(0.5)
-        b = desktop.screenshot("panels-after-bind-later")
-        return desktop.crop_rgb(a, *button) == desktop.crop_rgb(b, *button) and b
-    after_bind = wait_until(button_gone, "the activation button to stop blinking and go", timeout=15)
+        shots = []
+        for i in range(3):
+            if i:
+                time.sleep(0.8)
+            shots.append(desktop.screenshot(f"panels-after-bind-{i}"))
+        crops = [desktop.crop_rgb(shot, *button) for shot in shots]
+        return all(crop == crops[0] for crop in crops) and shots[-1]
+    after_bind = wait_until(button_gone, "the activation button to stop blinking and go", timeout=20)
     assert difference(desktop, before, after_bind, button) > 10, "the button still shows its first frame"
     desktop.click(*inside(ACTIVATION, 457, 19))  # the panel's close button
     panel_gone(desktop, "panels-activation-closed", ACTIVATION, gold_button(desktop, ACTIVATION))
