@@ -40,7 +40,7 @@ class WebDlgTest : public testing::HeadlessTest {
   bool Visible(Handle w) { return platform().IsWindowVisible(w); }
 
   // The page's window.external, as the pane's engine gets it.
-  IDispatch* External() { return testing::ExternalOf(pane()->site()); }
+  testing::ExternalRef External() { return testing::ExternalOf(pane()->site()); }
   std::wstring WdJapi(const wchar_t* method, const wchar_t* argument) {
     return testing::Call(External(), L"WD_JAPI", {Text(method), Text(argument)}).text;
   }
@@ -62,7 +62,7 @@ TEST_F(WebDlgTest, LoadsTheAccessPageSilentlyInAHiddenPaneThatFillsThePageArea) 
   EXPECT_TRUE(pane()->silent);
   EXPECT_EQ(pane()->navigations, std::vector<std::wstring>{kAccessAddress});
   ASSERT_NE(pane()->site(), nullptr);
-  EXPECT_NE(External(), nullptr);
+  EXPECT_NE(static_cast<IDispatch*>(External()), nullptr);
   EXPECT_FALSE(Visible(page()));
   EXPECT_EQ(desk.state(page()).rect, (Rect{83 + 351, -16 + 263, 83 + 976, -16 + 632}));
   EXPECT_EQ(pane()->rect, (Rect{0, 0, 625, 369}));
@@ -197,7 +197,7 @@ TEST_F(WebDlgTest, NewWindowsGoToTheBrowserUnlessMarkedForTheGame) {
 
 TEST_F(WebDlgTest, ThePagesWindowExternalGoesDarkWhenItsWindowEnds) {
   Start();
-  IDispatch* external = External();  // as a page keeps it: with a reference
+  IDispatch* external = External().Keep();  // as a page keeps it: with a reference
   launcher->m_pWebDlg->OnCancel();
   launcher->m_pWebDlg = nullptr;
   // An unload handler or a late call: nothing happens, nothing freed is touched.
@@ -267,7 +267,7 @@ TEST_F(WebDlgTest, ClosingTheLauncherGivesBackTheSiteAndTearsThePaneDown) {
   const Handle dialog = page();
   IOleClientSite* site = pane()->site();
   site->AddRef();  // keep it to see who else still holds it
-  IDispatch* external = External();
+  IDispatch* external = External().Keep();
 
   desk.TrayMouse(wm::RBUTTONDOWN);
   desk.ChooseMenuItem(kTrayMenuExit);

@@ -18,6 +18,16 @@ namespace {
 
 constexpr std::size_t kMiB = 1024 * 1024;
 
+// A sanitizer's allocator keeps freed blocks in quarantine and touches its
+// shadow memory on every access: what the tests that measure the heap would
+// see is the sanitizer's doing, not the trim's.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define LV_SKIP_UNDER_SANITIZER() \
+  GTEST_SKIP() << "a sanitizer's allocator keeps freed memory and touches its shadow: nothing to measure"
+#else
+#define LV_SKIP_UNDER_SANITIZER() (void)0
+#endif
+
 std::size_t ResidentBytes() {
   std::size_t size = 0, resident = 0;
   std::ifstream("/proc/self/statm") >> size >> resident;
@@ -44,6 +54,7 @@ Residence ResidenceOf(pid_t pid) {
 }
 
 TEST(WorkingSetTrim, GivesBackFreedHeapMemory) {
+  LV_SKIP_UNDER_SANITIZER();
   // Small blocks live inside the heap. Every other one is freed, so the
   // freed ones cannot merge into the heap's end, and free() alone leaves
   // their pages resident.
@@ -76,6 +87,7 @@ TEST(WorkingSetTrim, MarksMemoryInUseColdAndKeepsItsContents) {
 }
 
 TEST(WorkingSetTrim, ReachesAnotherProcessWhereTheSystemAllowsIt) {
+  LV_SKIP_UNDER_SANITIZER();
   constexpr std::size_t kSize = 32 * kMiB;
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);

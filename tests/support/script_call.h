@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/com.h"
@@ -98,13 +99,31 @@ inline ScriptResult Invoke(IDispatch* external, DISPID id, std::vector<VARIANT> 
 }
 
 // The page's window.external, as a pane's engine gets it from the client site.
-inline IDispatch* ExternalOf(IOleClientSite* site) {
+// The page's window.external with the reference a script engine holds on
+// it, given back when the holder goes, unless the test keeps it.
+class ExternalRef {
+ public:
+  explicit ExternalRef(IDispatch* external) : external_(external) {}
+  ~ExternalRef() {
+    if (external_) external_->Release();
+  }
+  ExternalRef(const ExternalRef&) = delete;
+  ExternalRef& operator=(const ExternalRef&) = delete;
+  operator IDispatch*() const { return external_; }
+  // The reference becomes the caller's, who releases it.
+  IDispatch* Keep() { return std::exchange(external_, nullptr); }
+
+ private:
+  IDispatch* external_;
+};
+
+inline ExternalRef ExternalOf(IOleClientSite* site) {
   void* handler = nullptr;
   site->QueryInterface(IID_IDocHostUIHandler, &handler);
   IDispatch* external = nullptr;
   static_cast<IDocHostUIHandler*>(handler)->GetExternal(&external);
   static_cast<IDocHostUIHandler*>(handler)->Release();
-  return external;
+  return ExternalRef(external);
 }
 
 // window.external.<name>(args...): the lookup's failure is the call's.
