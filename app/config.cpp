@@ -1,4 +1,6 @@
 // static.ini: the boss key and the account identifiers, section "vy".
+#include <algorithm>
+#include <cstdint>
 #include <cwchar>
 
 #include "app/hotkey_codec.h"
@@ -32,7 +34,10 @@ void CMainWnd::SetStartFlag() {
 void CMainWnd::LoadConfig() {
   const std::wstring hotkey = GetIniString(kKeyHotKey, kDefaultHotKey);
   m_strHotKeyName = GetIniString(kKeyHotName, kDefaultHotName);
-  m_dwHotKey = hotkey.empty() ? kNoHotKey : static_cast<std::int32_t>(std::wcstol(hotkey.c_str(), nullptr, 10));
+  // Capped at 32 bits as Windows' long caps it: a wider long would wrap
+  // 4294967295 round to -1, "no boss key".
+  const long number = std::clamp<long>(std::wcstol(hotkey.c_str(), nullptr, 10), INT32_MIN, INT32_MAX);
+  m_dwHotKey = hotkey.empty() ? kNoHotKey : static_cast<std::int32_t>(number);
 
   if (!m_strIniPath.empty() && os::GetProfileInt(m_strIniPath, kSection, kKeyStart, -1) == kStartSettled) {
     m_strSuid = GetIniString(kKeyFileName, L"");

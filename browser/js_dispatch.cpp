@@ -1,6 +1,9 @@
 #include "browser/js_dispatch.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "platform/text.h"
 
@@ -37,10 +40,46 @@ bool SameNameIgnoringCase(const wchar_t* name, const wchar_t* expected) {
   return *name == *expected;
 }
 
+// The text a script's String(value) gives: the shortest digits that read
+// back as the value, written out in full from 1e-6 up to 1e21 and with an
+// exponent beyond ("1e+21", "1e-7").
 std::wstring NumberText(double value) {
-  char buffer[32];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-  return std::wstring(buffer, end);
+  if (std::isnan(value)) return L"NaN";
+  if (std::isinf(value)) return value < 0 ? L"-Infinity" : L"Infinity";
+  if (value == 0) return L"0";  // -0 too
+  char buffer[40];
+  const char* end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
+  const std::string scientific(static_cast<const char*>(buffer), end);  // [-]d[.ddd]e±xx
+  const std::size_t e = scientific.find('e');
+  const bool negative = scientific[0] == '-';
+  std::string digits;
+  for (std::size_t i = negative ? 1 : 0; i < e; ++i) {
+    if (scientific[i] != '.') digits += scientific[i];
+  }
+  const int k = static_cast<int>(digits.size());
+  const int n = std::stoi(scientific.substr(e + 1)) + 1;  // the decimal point's place after the first digit
+  std::string text = negative ? "-" : "";
+  if (k <= n && n <= 21) {
+    text += digits;
+    text.append(static_cast<std::size_t>(n - k), '0');
+  } else if (0 < n && n <= 21) {
+    text += digits.substr(0, n);
+    text += '.';
+    text += digits.substr(n);
+  } else if (-6 < n && n <= 0) {
+    text += "0.";
+    text.append(static_cast<std::size_t>(-n), '0');
+    text += digits;
+  } else {
+    text += digits[0];
+    if (k > 1) {
+      text += '.';
+      text += digits.substr(1);
+    }
+    text += n - 1 < 0 ? "e-" : "e+";
+    text += std::to_string(std::abs(n - 1));
+  }
+  return std::wstring(text.begin(), text.end());
 }
 
 // A script argument as the text an operation receives. Pages pass texts;

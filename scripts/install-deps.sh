@@ -12,6 +12,7 @@ linux_packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libkeybinder-3.0-dev
   libcurl4-openssl-dev libpng-dev libssl-dev
   xvfb xauth openbox xdotool x11-utils imagemagick trayer libxtst-dev
+  clang  # the fuzz targets: libFuzzer comes with it
   fonts-noto-cjk fonts-wqy-zenhei
   python3 python3-pil openssl zbar-tools locales
   chromium  # the demo pages' own tests run them in a browser engine

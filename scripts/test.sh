@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine and runs every test: the unit tests on the headless
 # desktop, the skin check, the desktop tests of the real program under Xvfb,
-# and the Windows program's cross build and smoke tests under Wine.
+# the same again under the sanitizers, a short run of every fuzz target, and
+# the Windows program's cross build and smoke tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,4 +14,6 @@ cmake --build build -j"$(nproc)"
 mkdir -p artifacts
 ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 600
 
+bash scripts/sanitizers.sh
+bash scripts/fuzz.sh --runs 20000
 bash scripts/windows.sh

@@ -101,7 +101,9 @@ TEST_F(ConfigTest, HotKeyTextRules) {
   const struct {
     const char* value;
     std::int32_t expected;
-  } cases[] = {{"", kNoHotKey}, {"abc", 0}, {"  42xyz", 42}, {"-1", -1}, {"+7", 7}};
+  } cases[] = {{"", kNoHotKey}, {"abc", 0}, {"  42xyz", 42}, {"-1", -1}, {"+7", 7},
+               // Capped at 32 bits, as Windows reads them.
+               {"4294967295", INT32_MAX}, {"2147483648", INT32_MAX}, {"-99999999999", INT32_MIN}};
   for (const auto& c : cases) {
     folder.Write("static.ini", std::string("[vy]\r\nstart=1\r\nhotkey=") + c.value + "\r\n");
     auto w = Launch();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <clocale>
 #include <string>
 #include <vector>
@@ -91,6 +93,16 @@ const CallCase kCalls[] = {
     {"a null argument", [] { return std::vector{Text(L"OpenGame"), NullText()}; }, L"OpenGame()", nullptr},
     {"an integer argument", [] { return std::vector{Text(L"OpenGame"), Int(-42)}; }, L"OpenGame(-42)", nullptr},
     {"a fractional argument", [] { return std::vector{Text(L"OpenGame"), Real(1.5)}; }, L"OpenGame(1.5)", nullptr},
+    // Numbers as a script writes them, not as C++ does.
+    {"a million", [] { return std::vector{Text(L"OpenGame"), Real(1e6)}; }, L"OpenGame(1000000)", nullptr},
+    {"past 32 bits", [] { return std::vector{Text(L"OpenGame"), Real(3e9)}; }, L"OpenGame(3000000000)", nullptr},
+    {"a tiny number", [] { return std::vector{Text(L"OpenGame"), Real(1e-7)}; }, L"OpenGame(1e-7)", nullptr},
+    {"a small number", [] { return std::vector{Text(L"OpenGame"), Real(-0.000123)}; }, L"OpenGame(-0.000123)",
+     nullptr},
+    {"a huge number", [] { return std::vector{Text(L"OpenGame"), Real(1.5e21)}; }, L"OpenGame(1.5e+21)", nullptr},
+    {"not a number", [] { return std::vector{Text(L"OpenGame"), Real(std::nan(""))}; }, L"OpenGame(NaN)", nullptr},
+    {"infinity", [] { return std::vector{Text(L"OpenGame"), Real(-HUGE_VAL)}; }, L"OpenGame(-Infinity)", nullptr},
+    {"minus zero", [] { return std::vector{Text(L"OpenGame"), Real(-0.0)}; }, L"OpenGame(0)", nullptr},
     {"a boolean argument", [] { return std::vector{Text(L"OpenGame"), Bool(true)}; }, L"OpenGame(true)", nullptr},
     {"a null value", [] { return std::vector{Text(L"OpenGame"), Null()}; }, L"OpenGame()", nullptr},
     {"an undefined value", [] { return std::vector{Text(L"OpenGame"), Undefined()}; }, L"OpenGame()", nullptr},

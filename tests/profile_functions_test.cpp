@@ -3,6 +3,8 @@
 // Wine against the Windows profile functions, so both give the same files.
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -61,13 +63,26 @@ TEST_F(ProfileFunctionsTest, ReadsMatchNamesWithoutCaseAndCutValuesAt259Characte
   EXPECT_EQ(os::GetProfileString(Path(), L"other", L"filename", L"none"), L"none");
 }
 
+// Names and blanks are ASCII's in every desktop language: a Turkish locale
+// must not lose "UID" to its dotless i, nor a UTF-8 one trim the
+// ideographic space off a value.
+TEST_F(ProfileFunctionsTest, NamesAndBlanksDoNotDependOnTheLocale) {
+  const std::string old_locale = std::setlocale(LC_ALL, nullptr);
+  if (!std::setlocale(LC_ALL, "tr_TR.UTF-8")) GTEST_SKIP() << "no Turkish locale (scripts/install-deps.sh makes one)";
+  Write("[VY]\r\nFILENAME=12345_678.exe\r\nUID=\xA1\xA1x\xA1\xA1\r\n");  // GBK's ideographic spaces
+  EXPECT_EQ(os::GetProfileString(Path(), L"vy", L"filename", L""), L"12345_678.exe");
+  EXPECT_EQ(os::GetProfileString(Path(), L"vy", L"uid", L""), L"\u3000x\u3000");
+  std::setlocale(LC_ALL, old_locale.c_str());
+}
+
 // An empty value counts as absent, as Windows has it.
 TEST_F(ProfileFunctionsTest, NumbersAreTheLeadingDigits) {
-  Write("[vy]\r\nstart=1\r\nhotkey=42abc\r\nword=abc\r\nempty=\r\n");
+  Write("[vy]\r\nstart=1\r\nhotkey=42abc\r\nword=abc\r\nempty=\r\nquoted=\"   2wd\"\r\n");
   const struct {
     const wchar_t* key;
     int expected;
-  } kCases[] = {{L"start", 1}, {L"hotkey", 42}, {L"word", 0}, {L"empty", -1}, {L"missing", -1}};
+  } kCases[] = {{L"start", 1}, {L"hotkey", 42}, {L"word", 0}, {L"empty", -1}, {L"missing", -1},
+                {L"quoted", 2}};  // blanks kept by the quotes come before the digits
   for (const auto& c : kCases) EXPECT_EQ(os::GetProfileInt(Path(), L"vy", c.key, -1), c.expected) << c.key;
 }
 

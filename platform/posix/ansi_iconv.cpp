@@ -70,8 +70,15 @@ std::string ToAnsi(std::wstring_view text) {
   // ASCII is the same in every ANSI code page, and the texts hashed for the
   // usage report nearly always are.
   if (IsAscii(text)) return std::string(text.begin(), text.end());
+  // glibc's iconv drops Unicode's tag characters (U+E0000 to U+E007F, in
+  // flag emoji) instead of calling them unconvertible; they get the
+  // default character as every other character without a mapping does.
+  std::wstring mapped(text);
+  for (wchar_t& c : mapped) {
+    if (c >= 0xE0000 && c <= 0xE007F) c = kDefaultChar;
+  }
   thread_local Converter to_ansi(kAnsiCodePage, kWide);
-  return to_ansi.Run(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t), sizeof(wchar_t),
+  return to_ansi.Run(reinterpret_cast<const char*>(mapped.data()), mapped.size() * sizeof(wchar_t), sizeof(wchar_t),
                      std::string_view(&kDefaultChar, 1));
 }
 

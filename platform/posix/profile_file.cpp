@@ -2,8 +2,8 @@
 // of the Windows profile functions that static.ini relies on.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <cwctype>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -18,18 +18,21 @@ namespace {
 // doing the same keeps a static.ini identical on every system.
 constexpr char kNewline[] = "\r\n";
 
-std::wstring Trim(std::wstring s) {
-  std::size_t b = 0;
-  while (b < s.size() && std::iswspace(s[b])) ++b;
-  std::size_t e = s.size();
-  while (e > b && std::iswspace(s[e - 1])) --e;
-  return s.substr(b, e - b);
+// Blanks and name case are ASCII's, whatever the desktop's language: in a
+// Turkish locale towlower('I') is not 'i', and UTF-8 locales count the
+// ideographic space, which a GBK value may hold, as a blank.
+constexpr wchar_t kBlanks[] = L" \t\r\n\v\f";
+
+std::wstring Trim(const std::wstring& s) {
+  const std::size_t b = s.find_first_not_of(kBlanks);
+  if (b == std::wstring::npos) return std::wstring();
+  return s.substr(b, s.find_last_not_of(kBlanks) - b + 1);
 }
 
 bool SameName(const std::wstring& a, const std::wstring& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::towlower(a[i]) != std::towlower(b[i])) return false;
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   }
   return true;
 }
@@ -147,8 +150,8 @@ int GetProfileInt(const std::wstring& path, const std::wstring& section, const s
   // As on Windows, an empty value counts as none.
   const std::wstring text = GetProfileString(path, section, key, L"");
   if (text.empty()) return default_value;
-  std::size_t i = 0;
-  while (i < text.size() && std::iswspace(text[i])) ++i;
+  // Blanks inside quotes survive the read's trim.
+  std::size_t i = std::min(text.find_first_not_of(kBlanks), text.size());
   bool negative = false;
   if (i < text.size() && (text[i] == L'-' || text[i] == L'+')) negative = text[i++] == L'-';
   long long value = 0;
