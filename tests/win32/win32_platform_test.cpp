@@ -3,44 +3,16 @@
 // popups made Win32 child windows above the browser control, and the
 // PreTranslateMessage chain through the controls' own inner windows.
 #include "platform/win32/win32_platform.h"
+#include "tests/conformance/recording_window.h"
 
 #include <gtest/gtest.h>
 
 namespace lv::win32 {
 namespace {
 
-struct Seen {
-  unsigned message;
-  WPARAM wParam;
-  LPARAM lParam;
-  Handle handle;  // the window's own handle while it handled the message
-};
+using conformance::RecordingWindow;
 
-class TestWindow : public Window {
- public:
-  // Gives a result for a message instead of the default processing.
-  std::function<std::optional<LRESULT>(unsigned, WPARAM, LPARAM)> on;
-  std::function<bool(const Msg&)> pretranslate;
-  std::vector<Seen> seen;
-
-  LRESULT WindowProc(unsigned message, WPARAM wParam, LPARAM lParam) override {
-    seen.push_back({message, wParam, lParam, GetSafeHwnd()});
-    if (on) {
-      if (const std::optional<LRESULT> result = on(message, wParam, lParam)) return *result;
-    }
-    return Default(message, wParam, lParam);
-  }
-  bool PreTranslateMessage(const Msg& msg) override { return pretranslate && pretranslate(msg); }
-
-  const Seen* Find(unsigned message) const {
-    for (const Seen& s : seen) {
-      if (s.message == message) return &s;
-    }
-    return nullptr;
-  }
-};
-
-Handle Create(TestWindow& window, std::uint32_t style = ws::POPUP, Handle parent = 0, std::uint32_t ex_style = 0) {
+Handle Create(RecordingWindow& window, std::uint32_t style = ws::POPUP, Handle parent = 0, std::uint32_t ex_style = 0) {
   WindowSpec spec;
   spec.title = L"test window";
   spec.style = style;
@@ -70,7 +42,7 @@ void Pump() {
 
 // Handles and HWNDs map both ways while the window lives, and not after.
 TEST(Win32Windows, HandlesNameTheirHwndUntilTheWindowIsGone) {
-  TestWindow window;
+  RecordingWindow window;
   const Handle h = Create(window);
   ASSERT_NE(h, 0u);
   EXPECT_EQ(HandleOf(HwndOf(h)), h);
@@ -82,7 +54,7 @@ TEST(Win32Windows, HandlesNameTheirHwndUntilTheWindowIsGone) {
 // top-level window whose client area does not start at its corner (it has a
 // caption) and that a browser pane fills.
 TEST(Win32Windows, SetParentMakesAPopupAChildAtTheSameNumbersInTheParentsClientArea) {
-  TestWindow parent, panel;
+  RecordingWindow parent, panel;
   const Handle parent_h = Create(parent, WS_CAPTION | ws::CLIPCHILDREN | ws::VISIBLE);
   ASSERT_NE(parent_h, 0u);
   platform().MoveWindow(parent_h, Rect{100, 80, 500, 380}, true);
@@ -130,7 +102,7 @@ TEST(Win32Windows, SetParentMakesAPopupAChildAtTheSameNumbersInTheParentsClientA
 // keys now pass its parent's pre-translation, not its old owner's, and it
 // lives and dies with the parent.
 TEST(Win32Windows, AChildMadeBySetParentPreTranslatesThroughAndGoesWithItsNewParent) {
-  TestWindow owner, parent, panel;
+  RecordingWindow owner, parent, panel;
   const Handle owner_h = Create(owner);
   const Handle parent_h = Create(parent);
   const Handle panel_h = Create(panel, ws::POPUP, owner_h, ws::EX_TOOLWINDOW);
@@ -164,7 +136,7 @@ TEST(Win32Windows, AChildMadeBySetParentPreTranslatesThroughAndGoesWithItsNewPar
 // passes its owner's window, that window's parent and the parent's owner,
 // named by the control's handle, with the real target still at hand.
 TEST(Win32Messages, QueuedMessagesPassThePreTranslateChainUpThroughParentsAndOwners) {
-  TestWindow owner, page, child;
+  RecordingWindow owner, page, child;
   const Handle owner_h = Create(owner);
   ASSERT_NE(owner_h, 0u);
   const Handle page_h = Create(page, ws::POPUP, owner_h);
@@ -198,7 +170,7 @@ TEST(Win32Messages, QueuedMessagesPassThePreTranslateChainUpThroughParentsAndOwn
   platform().PostMessage(child_h, wm::KEYUP, vk::F5, 0);
   Pump();
   EXPECT_FALSE(owner_asked);
-  EXPECT_EQ(child.Find(wm::KEYUP), nullptr);
+  EXPECT_EQ(child.Last(wm::KEYUP), nullptr);
 
   platform().DestroyWindow(child_h);
   EXPECT_EQ(HwndOf(control_h), nullptr) << "a control goes with its parent";
