@@ -24,6 +24,7 @@ import traceback
 
 SCREEN_WIDTH, SCREEN_HEIGHT = 1366, 768
 TRAY_ICON_SIZE = 64  # no tray icon is wider, no program window smaller
+PAGE_SIZE = (625, 369)  # the launcher's page window
 
 _PR_SET_PDEATHSIG = 1
 _libc = ctypes.CDLL(None, use_errno=True)
@@ -105,9 +106,17 @@ class Program:
         with open(self.opened_log) as f:
             return f.read().splitlines()
 
-    def windows(self, title):
-        """The program's viewable windows named exactly `title`."""
+    def windows(self, title=".*"):
+        """The program's viewable windows named exactly `title` (a pattern): all of them by default."""
         return self.desktop.xdo_ids("search", "--all", "--onlyvisible", "--pid", str(self.proc.pid), "--name", f"^{title}$")
+
+    def page_window(self):
+        """The launcher's page window with its geometry once it shows (after its page has loaded), else None."""
+        for window in self.windows():
+            geometry = self.desktop.geometry(window)
+            if geometry and geometry[2:] == PAGE_SIZE:
+                return window, geometry
+        return None
 
     def main_window(self, title, timeout=10.0):
         """The program's window named `title`; the tray icon, a small window, may carry the name too."""

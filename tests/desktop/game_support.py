@@ -10,7 +10,6 @@ import urllib.request
 from desktop_support import SCREEN_HEIGHT, SCREEN_WIDTH, wait_until
 
 TITLE = "LumioVeyra"
-PAGE_SIZE = (625, 369)  # the launcher's page window
 RECOMMENDED_ENTER = (107, 285)  # the recommended server's button in the server-list page
 ACCOUNT, TRIAL_ACCOUNT = "10001_8888.exe", "10002_8888.exe"  # the demo site's accounts
 WORK_AREA = (0, 0, SCREEN_WIDTH, SCREEN_HEIGHT)  # openbox without a panel
@@ -55,16 +54,14 @@ def start(desktop, binary, site, account=ACCOUNT, chat_library=False, env=None):
     return program, launcher
 
 
-def page_window(desktop, program):
-    def found():
-        ids = desktop.xdo_ids("search", "--all", "--onlyvisible", "--pid", str(program.proc.pid), "--name", "")
-        return next((w for w in ids if (g := desktop.geometry(w)) and g[2:] == PAGE_SIZE), None)
-    return wait_until(found, "the server-list page window", timeout=20)
+def page_window(program):
+    """Waits for the server list's page to load; its window."""
+    return wait_until(program.page_window, "the server-list page window", timeout=20)[0]
 
 
 def open_game(desktop, program, launcher):
     """Picks the recommended server in the list, as a player does; the game window."""
-    x, y, _, _ = desktop.geometry(page_window(desktop, program))
+    x, y, _, _ = desktop.geometry(page_window(program))
     desktop.click(x + RECOMMENDED_ENTER[0], y + RECOMMENDED_ENTER[1])
     return wait_until(lambda: next((w for w in program.windows(TITLE) if w != launcher and
                                     desktop.geometry(w) == WORK_AREA), None),

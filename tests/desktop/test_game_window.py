@@ -101,7 +101,7 @@ def test_a_server_opens_the_game_maximised_below_its_caption(desktop, binary):
 def test_a_link_marked_client_1_opens_the_game(desktop, binary):
     """WebKit hands the navigation over with its blanks encoded: "client%20=%201"."""
     program, launcher = start(desktop, binary)
-    x, y, _, _ = desktop.geometry(page_window(desktop, program))
+    x, y, _, _ = desktop.geometry(page_window(program))
     desktop.click(x + QUICK_LINK[0], y + QUICK_LINK[1])
     wait_until(lambda: next((w for w in program.windows(TITLE) if w != launcher and desktop.geometry(w) == WORK_AREA),
                             None), "the game window from the marked link", timeout=15)
@@ -177,7 +177,7 @@ def test_leaving_asks_and_ok_brings_back_a_reloaded_server_list(desktop, binary)
     wait_until(lambda: desktop.geometry(game) is None, "the game window to go")
     wait_until(lambda: launcher in program.windows(TITLE), "the launcher to come back")
     wait_until(lambda: SITE.list_loads() > loads, "the server list to load again")
-    page_window(desktop, program)
+    page_window(program)
     time.sleep(1)
     desktop.screenshot("launcher-after-game")
 

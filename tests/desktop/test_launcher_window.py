@@ -119,6 +119,9 @@ def test_close_asks_cancel_keeps_ok_ends(desktop, binary):
 
 def test_alt_f4_closes_without_asking(desktop, binary):
     program, window = open_launcher(desktop, binary)
+    # The page window takes the focus when its page has loaded, and Alt+F4
+    # there asks first: the skin window is activated after that.
+    wait_until(program.page_window, "the server-list page to load", timeout=20)
     desktop.key(window, "alt+F4")
     # A question would keep the program waiting for ever; ending, with the
     # web engine's processes, can take a few seconds on a busy machine.

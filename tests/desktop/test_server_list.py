@@ -22,7 +22,7 @@ from desktop_support import SCREEN_HEIGHT, SCREEN_WIDTH, run_tests, wait_until  
 TITLE = "LumioVeyra"
 WIDTH, HEIGHT = 1200, 800
 X, Y = int((SCREEN_WIDTH - WIDTH) / 2), int((SCREEN_HEIGHT - HEIGHT) / 2)
-PAGE_OFFSET, PAGE_SIZE = (351, 263), (625, 369)
+PAGE_OFFSET = (351, 263)
 ACCESS_PATH = "/game/s/wdAccess/"
 UID, SUID = "10002", "678"  # a trial account of the demo site
 STATIC_INI = f"[vy]\nstart=1\nfilename={SUID}\nuid={UID}\n"
@@ -96,19 +96,6 @@ def servers_ini(site, portal):
     return "[servers]\n" + "".join(f"{key}={value}\n" for key, value in keys.items())
 
 
-def program_windows(desktop, program):
-    return desktop.xdo_ids("search", "--all", "--onlyvisible", "--pid", str(program.proc.pid), "--name", ".*")
-
-
-def page_window(desktop, program):
-    """The program's viewable window of the page area's size, if there is one."""
-    for window in program_windows(desktop, program):
-        geometry = desktop.geometry(window)
-        if geometry and geometry[2:] == PAGE_SIZE:
-            return window, geometry
-    return None
-
-
 def average(rgb):
     n = len(rgb) // 3
     return tuple(sum(rgb[i::3]) // n for i in range(3))
@@ -134,12 +121,12 @@ def test_page_shows_after_its_first_load_and_opens_a_server(desktop, binary):
         # Loading: the access page was asked for, with the account, and is held back.
         assert portal.requested.wait(20), "the page window never asked for the access page"
         time.sleep(1.5)  # time for a page window that shows too early to do so
-        assert page_window(desktop, program) is None, "the page window showed before its page had loaded"
+        assert program.page_window() is None, "the page window showed before its page had loaded"
         loading = desktop.screenshot("server-list-loading")
         assert not shows_gold_button(desktop, loading, expected_page)
 
         portal.released.set()
-        window, geometry = wait_until(lambda: page_window(desktop, program), "the page window", timeout=20)
+        window, geometry = wait_until(program.page_window, "the page window", timeout=20)
         first_seen_at = geometry[:2]
         wait_until(lambda: desktop.geometry(window)[:2] == expected_page,
                    f"the page window over the page area {expected_page} (it is at {desktop.geometry(window)[:2]})")
@@ -152,9 +139,9 @@ def test_page_shows_after_its_first_load_and_opens_a_server(desktop, binary):
         assert hello == [{"uid": UID, "api": "1", "lower": "1"}], hello
 
         desktop.click(expected_page[0] + SERVER_S7[0], expected_page[1] + SERVER_S7[1])
-        wait_until(lambda: launcher not in program_windows(desktop, program), "the launcher to hide")
-        assert page_window(desktop, program) is None, "the page window stayed on screen"
-        wait_until(lambda: [w for w in program_windows(desktop, program) if desktop.geometry(w)[2] > WIDTH],
+        wait_until(lambda: launcher not in program.windows(), "the launcher to hide")
+        assert program.page_window() is None, "the page window stayed on screen"
+        wait_until(lambda: [w for w in program.windows() if desktop.geometry(w)[2] > WIDTH],
                    "the game window, maximised")
         desktop.screenshot("server-list-game-opened")
         # Checked last, so that a window shown out of place first still shows everything else.
@@ -170,34 +157,34 @@ def test_no_menu_new_windows_go_out_and_only_alt_f4_acts(desktop, binary):
     try:
         program = desktop.start(binary, files={"servers.ini": servers_ini(site.base, site.base),
                                                "static.ini": STATIC_INI})
-        window, geometry = wait_until(lambda: page_window(desktop, program), "the page window", timeout=20)
+        window, geometry = wait_until(program.page_window, "the page window", timeout=20)
         loads = lambda: len(site.get_json("/game/s/hello/log"))  # noqa: E731: one handshake per load
         wait_until(lambda: loads() == 1, "the first load")
         x, y = geometry[0] + HEADER_SPOT[0], geometry[1] + HEADER_SPOT[1]
         desktop.click(x, y)  # the page takes the focus
-        before = set(program_windows(desktop, program))
+        before = set(program.windows())
 
         desktop.click(x, y, button=3)
-        assert set(program_windows(desktop, program)) == before, "a context menu opened"
+        assert set(program.windows()) == before, "a context menu opened"
         desktop.key(window, "F5")
         desktop.key(window, "Escape")
         time.sleep(1)
         assert loads() == 1, "F5 reloaded the list"
-        assert page_window(desktop, program), "Escape closed the page window"
+        assert program.page_window(), "Escape closed the page window"
 
         desktop.click(geometry[0] + NOTICE_LINK[0], geometry[1] + NOTICE_LINK[1])
         wait_until(lambda: program.opened() == [site.base + "/notice/"], "the notice in the user's browser")
         desktop.click(geometry[0] + GIFT_LINK[0], geometry[1] + GIFT_LINK[1])
         time.sleep(1)
         assert program.opened() == [site.base + "/notice/"], program.opened()
-        assert set(program_windows(desktop, program)) == before, "the page opened a window of its own"
+        assert set(program.windows()) == before, "the page opened a window of its own"
 
         desktop.key(window, "alt+F4")
         question = wait_until(lambda: program.windows(QUESTION_TITLE), "the question before ending the program")
         desktop.screenshot("server-list-alt-f4")
         desktop.key(question[0], "Escape")  # Cancel
         wait_until(lambda: not program.windows(QUESTION_TITLE), "the question to go")
-        assert program.running() and page_window(desktop, program)
+        assert program.running() and program.page_window()
     finally:
         site.close()
 
