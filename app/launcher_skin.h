@@ -1,9 +1,13 @@
 // Composes the launcher's whole per-pixel-alpha surface: the background and
-// each button's current sprite frame. The result is the same as drawing
-// everything afresh into a transparent surface on every call, but only the
-// buttons whose frame changed are redrawn, so hover changes stay cheap.
+// each button's current sprite frame. The background's own pixels become the
+// surface, and only what lies under the buttons is kept besides: the
+// launcher holds one whole picture, the one on screen. The result is the
+// same as drawing everything afresh into a transparent surface on every
+// call, but only the buttons whose frame changed are redrawn, so hover
+// changes stay cheap.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/image.h"
@@ -18,12 +22,17 @@ class LauncherSkin {
     int state;
   };
 
-  // `buttons` must not overlap and keep their rectangles between calls.
-  const Surface& Compose(const Image& background, int width, int height, const std::vector<Button>& buttons);
+  // Takes the background's pixels, without a copy.
+  explicit LauncherSkin(Surface background);
+
+  // The surface, of the background's size: the same buffer on every call,
+  // changed in place. Every call passes the same buttons, which must not
+  // overlap, with the same rectangles.
+  std::shared_ptr<const Surface> Compose(const std::vector<Button>& buttons);
 
  private:
-  Surface base_;      // the background alone
-  Surface composed_;  // the background with every button
+  std::shared_ptr<Surface> composed_;
+  std::vector<Surface> under_;  // the background under each button
   std::vector<int> drawn_states_;
 };
 

@@ -1,6 +1,7 @@
 #include "app/main_wnd.h"
 
 #include <thread>
+#include <utility>
 
 #include "app/hotkey_codec.h"
 #include "app/messages.h"
@@ -134,11 +135,22 @@ LRESULT CMainWnd::OnCreate() {
   m_areas[3].address = RechargeCentreAddress();
   m_areas[4].address = hosts.kefu + kServicePath;
   m_areas[5].address = hosts.site;
+  m_strIniPath = m_strModuleDir + kIniFileName;
+  LoadConfig();
+  // The page's engine starts its processes and the first navigation before
+  // the skins are decoded: the slowest part of a start runs alongside them.
+  if (m_bPageCreated) CreatePageWindow();
 
   LoadSkinImages();
-  if (!m_pImgBack || !m_pImgBack->ok) return -1;  // the background sizes the window
+  if (!m_pImgBack || !m_pImgBack->ok) {  // the background sizes the window
+    ClosePageWindow();
+    return -1;
+  }
   m_nWidth = m_pImgBack->Width();
   m_nHeight = m_pImgBack->Height();
+  // The composed skin starts as the background's own pixels: one picture of
+  // the launcher's size in memory, not two.
+  m_skin.emplace(std::exchange(m_pImgBack->pixels, Surface{}));
 
   m_rcClose = kCloseArea;
   m_rcMin = kMinArea;
@@ -157,11 +169,8 @@ LRESULT CMainWnd::OnCreate() {
   UpdateSkin();
   os::EnableDebugPrivilege();
 
-  m_strIniPath = m_strModuleDir + kIniFileName;
-  LoadConfig();
   NotifyTray(true);
   if (m_dwHotKey != kNoHotKey) RegisterBossKey(m_dwHotKey);
-  if (m_bPageCreated) CreatePageWindow();
   p.SetTimer(h, m_nReportTimer, kReportDelayMs);
   return 0;
 }
@@ -178,21 +187,22 @@ void CMainWnd::LoadSkinImages() {
 
 void CMainWnd::ReleaseSkinImages() {
   m_pImgBack.reset();
+  m_skin.reset();
   for (Area& a : m_areas) a.image->reset();
 }
 
 void CMainWnd::UpdateSkin() {
-  if (!m_pImgBack) return;
+  if (!m_skin) return;
   std::vector<LauncherSkin::Button> buttons;
   buttons.reserve(m_areas.size());
   for (const Area& a : m_areas) buttons.push_back({a.image->get(), *a.rect, *a.state});
-  const Surface& surface = m_skin.Compose(*m_pImgBack, m_nWidth, m_nHeight, buttons);
+  std::shared_ptr<const Surface> surface = m_skin->Compose(buttons);
   Platform& p = platform();
   const Handle h = GetSafeHwnd();
   const std::uint32_t ex = p.GetExStyle(h);
   if (!(ex & ws::EX_LAYERED)) p.SetExStyle(h, ex | ws::EX_LAYERED);
   const Rect r = p.GetWindowRect(h);
-  p.UpdateLayeredWindow(h, surface, Point{r.left, r.top});
+  p.UpdateLayeredWindow(h, std::move(surface), Point{r.left, r.top});
 }
 
 CMainWnd::Area* CMainWnd::AreaAt(Point pt) {
@@ -273,6 +283,12 @@ void CMainWnd::CreatePageWindow() {
   platform().ShowWindow(m_pWebDlg->GetSafeHwnd(), sw::HIDE);
 }
 
+void CMainWnd::ClosePageWindow() {
+  if (!m_pWebDlg) return;
+  m_pWebDlg->OnCancel();
+  m_pWebDlg = nullptr;  // the dialog deletes itself as its window ends
+}
+
 void CMainWnd::PlacePageWindow() {
   const Rect r = platform().GetWindowRect(GetSafeHwnd());
   const int x = r.left + m_rcPage.left;
@@ -324,10 +340,7 @@ void CMainWnd::OnShowIm() {
 
 void CMainWnd::OnClose() {
   NotifyTray(false);
-  if (m_pWebDlg) {
-    m_pWebDlg->OnCancel();
-    m_pWebDlg = nullptr;
-  }
+  ClosePageWindow();
   ReleaseSkinImages();
 }
 

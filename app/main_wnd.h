@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ class CMainWnd : public Window {
   void UpdateSkin();
   void CreatePageWindow();
   void PlacePageWindow();
+  void ClosePageWindow();
 
   // static.ini
   std::wstring GetIniString(const std::wstring& key, const std::wstring& default_value);
@@ -94,7 +96,7 @@ class CMainWnd : public Window {
   void ReleaseSkinImages();
 
   std::vector<Area> m_areas;  // close, minimise, site, pay, service, forum: the drawing order
-  LauncherSkin m_skin;
+  std::optional<LauncherSkin> m_skin;  // from the first composition on
 };
 
 extern CMainWnd* g_pMainWnd;

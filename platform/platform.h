@@ -216,8 +216,10 @@ class Platform {
   virtual std::unique_ptr<Canvas> BeginPaint(Handle h) = 0;
   virtual void DrawOnWindow(Handle h, std::function<void(Canvas&)> draw) = 0;
   // Puts a whole per-pixel-alpha surface on screen at `dest` (screen
-  // coordinates) for a window with ws::EX_LAYERED.
-  virtual void UpdateLayeredWindow(Handle h, const Surface& surface, Point dest) = 0;
+  // coordinates) for a window with ws::EX_LAYERED. The window may keep the
+  // surface to show it again instead of a copy of its own, so the caller
+  // changes its pixels only to update the window with it again.
+  virtual void UpdateLayeredWindow(Handle h, std::shared_ptr<const Surface> surface, Point dest) = 0;
   virtual std::optional<Surface> DecodePng(std::span<const std::uint8_t> bytes) = 0;
   virtual bool FontFamilyExists(const std::wstring& family) = 0;
 

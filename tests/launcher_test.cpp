@@ -89,9 +89,11 @@ TEST_F(LauncherTest, HoverShowsTheSecondFrameOfExactlyOneButton) {
   const Surface hover = st().layered_surface;
   // The close area now holds frame 1 of image 138; nothing outside it changed.
   ASSERT_TRUE(launcher->m_pImgClose && launcher->m_pImgClose->ok);
+  ImagePtr background;
+  ASSERT_TRUE(LoadPngImage(149, background) && background->ok);
   Surface expected = normal;
   for (int y = 213; y < 241; ++y)
-    for (int x = 1025; x < 1053; ++x) expected.Row(y)[x] = launcher->m_pImgBack->pixels.At(x, y);
+    for (int x = 1025; x < 1053; ++x) expected.Row(y)[x] = background->pixels.At(x, y);
   BlendInto(expected, launcher->m_pImgClose->pixels, Rect{0, 28, 28, 56}, Rect{1025, 213, 1053, 241});
   EXPECT_TRUE(hover.pixels == expected.pixels);
 

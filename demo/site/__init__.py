@@ -4,7 +4,7 @@ import http.server
 import threading
 import urllib.parse
 
-from . import activation, kefu, pages, payment, receiver, responses, static, traffic
+from . import activation, kefu, pages, payment, perf, receiver, responses, static, traffic
 
 HOST = "127.0.0.1"
 
@@ -41,9 +41,11 @@ class Site:
         self.binds = []       # trial accounts turned into full ones
         self.heartbeats = []  # the client's customer-service heartbeats
         self.traffic = traffic.new_log()
+        self.perf_marks = []     # the pages' marks for the desktop benchmark
+        self.still_game = False  # game pages drawn once, for the benchmark
         self.routes = {}
         self.prefix_routes = []
-        for module in (pages, activation, kefu, payment, receiver, static, traffic):
+        for module in (pages, activation, kefu, payment, perf, receiver, static, traffic):
             module.register(self)
 
     def route(self, path, handler):

@@ -128,7 +128,9 @@ def game_page(site, request):
     number = request.query.get("server", "")
     server = next((s for s in SERVERS if str(s.number) == number), None)
     title = f"S{server.number} {server.name}" if server else "未知服务器"
-    answer = html(fill("play.html", title=html_escape.escape(title)))
+    with site.lock:
+        still = "1" if site.still_game else ""
+    answer = html(fill("play.html", title=html_escape.escape(title), still=still))
     if SESSION_COOKIE in request.cookies:
         return answer
     cookie = (f"{SESSION_COOKIE}={secrets.token_hex(16)}; Max-Age={SESSION_DAYS * 86400}; Path=/; "

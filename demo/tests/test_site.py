@@ -11,11 +11,13 @@ import json
 import os
 import re
 import threading
+import time
 import unittest
 import urllib.parse
 
 DEMO = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 KEPT_A_DAY = "public, max-age=86400"
+PERF_SCRIPT = "/static/perf.js"  # every page's marks for the desktop benchmark
 
 
 def load(name, path):
@@ -273,14 +275,14 @@ class Caching(SiteTest):
     def test_the_game_keeps_its_resources_a_day_and_its_pages_not_at_all(self):
         page = self.page("/game/play?server=7")
         hud = self.get("/static/game/hud.js")[2]
-        resources = page.loads + re.findall(r"'(/static/game/[^']+\.(?:svg|png|jpg))'", hud)
+        resources = [r for r in page.loads if r != PERF_SCRIPT] + re.findall(r"'(/static/game/[^']+\.(?:svg|png|jpg))'", hud)
         self.assertTrue(any(r.endswith(".svg") for r in resources), resources)  # an image too
         for path in resources:
             with self.subTest(path=path):
                 self.assertTrue(path.startswith("/static/game/"))
                 self.assertEqual(self.cache_control(path), KEPT_A_DAY)
         for path in ["/game/play?server=7", "/static/game/realm.html", "/static/access.js", "/static/access.css",
-                     "/static/client.js", "/static/base.css",
+                     "/static/client.js", "/static/base.css", PERF_SCRIPT,
                      "/game/s/wdAccess/?uid=10001", "/pay/", "/game/s/jihuo/?game=mdrs", "/demo/requests"]:
             with self.subTest(path=path):
                 self.assertEqual(self.cache_control(path), "no-store")
@@ -297,7 +299,8 @@ class PaneParts(SiteTest):
             with self.subTest(path=path):
                 loads = self.page(path).loads
                 self.assertEqual([a for a in loads if a.endswith(".css")], ["/static/base.css", f"/static/{name}.css"])
-                self.assertEqual([a for a in loads if a.endswith(".js")], ["/static/client.js", f"/static/{name}.js"])
+                self.assertEqual([a for a in loads if a.endswith(".js") and a != PERF_SCRIPT],
+                                 ["/static/client.js", f"/static/{name}.js"])
                 for address in loads:
                     self.assertEqual(self.get(address)[0], 200, address)
 
@@ -365,6 +368,32 @@ class RequestLog(SiteTest):
         paths = [e["path"] for e in self.log(clear=True)]
         self.assertEqual(len(paths), 1000)
         self.assertEqual((paths[0], paths[-1]), ("/static/game/hud.js?n=5", "/static/game/hud.js?n=1004"))
+
+
+class BenchmarkMarks(SiteTest):
+    """The desktop benchmark times the pages by the marks they send, on the
+    machine's monotonic clock, and measures a client at rest on a still game page."""
+
+    def marks(self, clear=False):
+        return json.loads(self.get("/demo/perf/log" + ("?clear=1" if clear else ""))[2])
+
+    def test_marks_keep_their_fields_and_arrival_and_clearing_empties_them(self):
+        self.marks(clear=True)
+        before = time.monotonic()
+        self.get("/demo/perf?event=load&page=%2Fgame%2Fplay%3Fserver%3D9")
+        after = time.monotonic()
+        [mark] = self.marks(clear=True)
+        self.assertEqual((mark["event"], mark["page"]), ("load", "/game/play?server=9"))
+        self.assertTrue(before <= mark["at"] <= after)
+        self.assertEqual(self.marks(), [])
+
+    def test_the_still_switch_stills_the_game_pages_served_after_it(self):
+        self.assertEqual(json.loads(self.get("/demo/perf/still?on=1")[2]), {"still": True})
+        try:
+            self.assertIn('data-still="1"', self.get("/game/play?server=9")[2])
+        finally:
+            self.assertEqual(json.loads(self.get("/demo/perf/still?on=0")[2]), {"still": False})
+        self.assertIn('data-still=""', self.get("/game/play?server=9")[2])
 
 
 if __name__ == "__main__":

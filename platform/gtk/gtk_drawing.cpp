@@ -8,7 +8,7 @@
 
 #include "platform/gtk/gtk_canvas.h"
 #include "platform/gtk/gtk_platform.h"
-#include "platform/gtk/pixbuf.h"
+#include "platform/posix/png_decode.h"
 #include "platform/text.h"
 
 namespace lv::gtk {
@@ -56,13 +56,20 @@ void GtkPlatform::InvalidateAll(NativeWindow& w) {
   cairo_region_union_rectangle(w.invalid, &kWholeWindow);
 }
 
+void GtkPlatform::ReleaseBackBuffer(NativeWindow& w) {
+  if (w.back) cairo_surface_destroy(w.back);
+  w.back = nullptr;
+  w.layered.reset();  // after the cairo surface that shows its pixels
+}
+
 void GtkPlatform::EnsureBackBuffer(NativeWindow& w) {
   const int width = gtk_widget_get_allocated_width(w.layer);
   const int height = gtk_widget_get_allocated_height(w.layer);
-  if (w.back && cairo_image_surface_get_width(w.back) == width && cairo_image_surface_get_height(w.back) == height) {
+  if (w.back && !w.layered && cairo_image_surface_get_width(w.back) == width &&
+      cairo_image_surface_get_height(w.back) == height) {
     return;
   }
-  if (w.back) cairo_surface_destroy(w.back);
+  ReleaseBackBuffer(w);
   w.back = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   InvalidateAll(w);  // a resized window is painted again, all of it
 }
@@ -150,9 +157,10 @@ std::unique_ptr<Canvas> GtkPlatform::BeginPaint(Handle h) {
 void GtkPlatform::DrawOnWindow(Handle h, std::function<void(Canvas&)> draw) {
   queue_.Post([this, h, draw = std::move(draw)] {
     NativeWindow* w = FindTopLevel(h);
-    if (!w) return;  // gone by the time the GUI thread got to it
-    if (!(w->ex_style & ws::EX_LAYERED)) EnsureBackBuffer(*w);
-    if (!w->back) return;
+    // Gone by the time the GUI thread got to it; or layered, when the
+    // window shows its surface and nothing drawn on it, as on Windows.
+    if (!w || (w->ex_style & ws::EX_LAYERED)) return;
+    EnsureBackBuffer(*w);
     cairo_t* cr = cairo_create(w->back);
     CairoCanvas canvas(cr);
     cairo_destroy(cr);
@@ -165,22 +173,25 @@ void GtkPlatform::DrawOnWindow(Handle h, std::function<void(Canvas&)> draw) {
 
 // The launcher places its window itself (MoveWindow), so the destination
 // only repeats where the window already is.
-void GtkPlatform::UpdateLayeredWindow(Handle h, const Surface& surface, Point) {
+void GtkPlatform::UpdateLayeredWindow(Handle h, std::shared_ptr<const Surface> surface, Point) {
   NativeWindow* w = FindTopLevel(h);
-  if (!w || surface.pixels.empty()) return;
-  if (w->back) cairo_surface_destroy(w->back);
-  w->back = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, surface.width, surface.height);
-  cairo_surface_flush(w->back);
-  unsigned char* data = cairo_image_surface_get_data(w->back);
-  const int stride = cairo_image_surface_get_stride(w->back);
-  for (int y = 0; y < surface.height; ++y) {
-    std::memcpy(data + static_cast<std::size_t>(y) * stride, surface.Row(y),
-                static_cast<std::size_t>(surface.width) * 4);
+  if (!w || !surface || surface->pixels.empty()) return;
+  if (surface == w->layered) {
+    cairo_surface_mark_dirty(w->back);
+  } else {
+    // The window shows the surface's own pixels, which have cairo's ARGB32
+    // layout: no copy of the whole skin, and none on every update. cairo
+    // only reads them: nothing draws on a layered window.
+    ReleaseBackBuffer(*w);
+    auto* pixels = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(surface->pixels.data()));
+    w->back = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, surface->width, surface->height,
+                                                  surface->width * static_cast<int>(sizeof(std::uint32_t)));
+    w->layered = std::move(surface);
   }
-  cairo_surface_mark_dirty(w->back);
+  const Surface& shown = *w->layered;
   // Hover changes redraw the skin on every mouse move; the shape changes
   // only when the alpha does.
-  std::vector<std::uint32_t> mask = InputMask(surface);
+  std::vector<std::uint32_t> mask = InputMask(shown);
   if (mask != w->input_mask) {
     w->input_mask = std::move(mask);
     ApplyInputShape(*w);
@@ -206,23 +217,8 @@ gboolean GtkPlatform::OnMapped(GtkWidget*, GdkEvent*, gpointer data) {
 }
 
 std::optional<Surface> GtkPlatform::DecodePng(std::span<const std::uint8_t> bytes) {
-  GdkPixbuf* pixbuf = PixbufFromPng(bytes);
-  if (!pixbuf) return std::nullopt;
-  // cairo's surface from a pixbuf is premultiplied ARGB32 (RGB24 without alpha).
-  cairo_surface_t* image = gdk_cairo_surface_create_from_pixbuf(pixbuf, 1, nullptr);
-  g_object_unref(pixbuf);
-  const bool opaque = cairo_image_surface_get_format(image) == CAIRO_FORMAT_RGB24;
-  Surface out(cairo_image_surface_get_width(image), cairo_image_surface_get_height(image));
-  const unsigned char* data = cairo_image_surface_get_data(image);
-  const int stride = cairo_image_surface_get_stride(image);
-  for (int y = 0; y < out.height; ++y) {
-    std::memcpy(out.Row(y), data + static_cast<std::size_t>(y) * stride, static_cast<std::size_t>(out.width) * 4);
-    if (opaque) {
-      for (std::uint32_t* p = out.Row(y); p != out.Row(y) + out.width; ++p) *p |= 0xFF000000u;
-    }
-  }
-  cairo_surface_destroy(image);
-  return out;
+  // Straight into the surface: no pixbuf and no cairo copy on the way.
+  return DecodePremultipliedPng(bytes);
 }
 
 bool GtkPlatform::FontFamilyExists(const std::wstring& family) {

@@ -94,7 +94,7 @@ void GtkPlatform::NativeDestroy(Handle h) {
   auto it = windows_.find(h);
   if (it == windows_.end()) return;
   // Forgotten first: the signals that destruction emits find no window.
-  const NativeWindow w = it->second;
+  NativeWindow w = std::move(it->second);
   windows_.erase(it);
   DropTimers(h);
   DropHotKeys(h);
@@ -108,7 +108,7 @@ void GtkPlatform::NativeDestroy(Handle h) {
     g_object_unref(w.layer);
   }
   if (w.widget) gtk_widget_destroy(w.widget);
-  if (w.back) cairo_surface_destroy(w.back);
+  ReleaseBackBuffer(w);
   if (w.invalid) cairo_region_destroy(w.invalid);
 }
 

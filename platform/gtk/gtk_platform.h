@@ -79,7 +79,7 @@ class GtkPlatform : public TablePlatform {
 
   std::unique_ptr<Canvas> BeginPaint(Handle h) override;
   void DrawOnWindow(Handle h, std::function<void(Canvas&)> draw) override;
-  void UpdateLayeredWindow(Handle h, const Surface& surface, Point dest) override;
+  void UpdateLayeredWindow(Handle h, std::shared_ptr<const Surface> surface, Point dest) override;
   std::optional<Surface> DecodePng(std::span<const std::uint8_t> bytes) override;
   bool FontFamilyExists(const std::wstring& family) override;
 
@@ -124,6 +124,7 @@ class GtkPlatform : public TablePlatform {
     // What the window shows: the target of WM_PAINT and of direct drawing,
     // or the last layered surface. The layer paints it on every draw.
     cairo_surface_t* back = nullptr;
+    std::shared_ptr<const Surface> layered;  // the last layered surface, whose pixels `back` shows
     cairo_region_t* invalid = nullptr;      // what the next WM_PAINT must draw
     cairo_t* painting = nullptr;            // set while WM_PAINT runs
     std::vector<std::uint32_t> input_mask;  // a layered window's clickable pixels, one bit each
@@ -174,6 +175,7 @@ class GtkPlatform : public TablePlatform {
   void ApplySizeLimits(Handle h, NativeWindow& w, bool user_resize);
   void ApplyExStyle(NativeWindow& w, std::uint32_t old_style);
   void EnsureBackBuffer(NativeWindow& w);
+  void ReleaseBackBuffer(NativeWindow& w);
   void ApplyInputShape(NativeWindow& w);
   void InvalidateAll(NativeWindow& w);
 

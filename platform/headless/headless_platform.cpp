@@ -1,11 +1,10 @@
 #include "platform/headless/headless_platform.h"
 
-#include <png.h>
-
 #include <algorithm>
 #include <chrono>
 
 #include "platform/common/key_names.h"
+#include "platform/posix/png_decode.h"
 
 namespace lv::headless {
 namespace {
@@ -445,30 +444,16 @@ void HeadlessPlatform::DrawOnWindow(Handle h, std::function<void(Canvas&)> draw)
   });
 }
 
-void HeadlessPlatform::UpdateLayeredWindow(Handle h, const Surface& surface, Point dest) {
-  if (!IsWindow(h)) return;
+void HeadlessPlatform::UpdateLayeredWindow(Handle h, std::shared_ptr<const Surface> surface, Point dest) {
+  if (!IsWindow(h) || !surface) return;
   WindowState& s = states_[h];
   ++s.layered_updates;
-  s.layered_surface = surface;
+  s.layered_surface = *surface;  // a copy: tests compare one update with the next
   s.layered_dest = dest;
 }
 
 std::optional<Surface> HeadlessPlatform::DecodePng(std::span<const std::uint8_t> bytes) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
-  image.format = PNG_FORMAT_BGRA;  // little-endian 0xAARRGGBB words
-  Surface surface(static_cast<int>(image.width), static_cast<int>(image.height));
-  if (!png_image_finish_read(&image, nullptr, surface.pixels.data(), 0, nullptr)) {
-    png_image_free(&image);
-    return std::nullopt;
-  }
-  for (std::uint32_t& p : surface.pixels) {
-    const std::uint32_t a = p >> 24;
-    auto pre = [&](int shift) { return ((((p >> shift) & 0xFF) * a + 127) / 255) << shift; };
-    p = (a << 24) | pre(16) | pre(8) | pre(0);
-  }
-  return surface;
+  return DecodePremultipliedPng(bytes);
 }
 
 void HeadlessPlatform::SetFontAvailable(const std::wstring& family, bool available) { fonts_[family] = available; }

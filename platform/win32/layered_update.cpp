@@ -6,9 +6,11 @@
 
 namespace lv::win32 {
 
-void Win32Platform::UpdateLayeredWindow(Handle h, const Surface& surface, Point dest) {
+void Win32Platform::UpdateLayeredWindow(Handle h, std::shared_ptr<const Surface> shown, Point dest) {
+  // The system keeps its own copy of what a layered window shows.
   const HWND hwnd = HwndOf(h);
-  if (!hwnd || surface.pixels.empty()) return;
+  if (!hwnd || !shown || shown->pixels.empty()) return;
+  const Surface& surface = *shown;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = surface.width;

@@ -84,6 +84,7 @@ class Program:
         self.log_path = os.path.join(self.folder, "program.log")
         self._log = open(self.log_path, "wb")
         # A wrapper (a command that ends by exec-ing the program) keeps the program's process id.
+        self.started = time.monotonic()  # the exec, on the clock the demo site stamps its marks with
         self.proc = subprocess.Popen([*wrapper, self.exe, *args], cwd=self.folder, env=env, stdout=self._log,
                                      stderr=subprocess.STDOUT, preexec_fn=_die_with_parent)
 
@@ -156,11 +157,11 @@ class Desktop:
         self._xlib = None
         try:
             self._start_server()
-            self._spawn(["openbox"])
+            self.spawn(["openbox"])
             wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self._run(["xprop", "-root"]),
                        "the window manager")
             if tray:
-                self._spawn(["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
+                self.spawn(["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
                              "--width", "100", "--height", "24", "--SetDockType", "true"])
                 wait_until(lambda: self.xdo_ids("search", "--onlyvisible", "--class", "trayer"), "the tray host")
         except BaseException:
@@ -172,7 +173,7 @@ class Desktop:
     def _start_server(self):
         # Xvfb picks a free display number itself and reports it on -displayfd.
         read_end, write_end = os.pipe()
-        self._spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+        self.spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
                      f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp"], pass_fds=(write_end,), env=os.environ)
         os.close(write_end)
         number = b""
@@ -188,7 +189,7 @@ class Desktop:
         self.env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "XAUTHORITY")}
         self.env.update(DISPLAY=self.display, GDK_BACKEND="x11", NO_AT_BRIDGE="1")
 
-    def _spawn(self, argv, pass_fds=(), env=None):
+    def spawn(self, argv, pass_fds=(), env=None):
         proc = subprocess.Popen(argv, env=env or self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                 pass_fds=pass_fds, preexec_fn=_die_with_parent)
         self._procs.append(proc)

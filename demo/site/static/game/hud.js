@@ -9,6 +9,8 @@
   const scene = document.body.dataset.scene;
   const serverTitle = document.body.dataset.server || query.get('title') || '';
   const hud = document.getElementById('hud');
+  // A still page (for measuring a client at rest) is drawn once and then left alone.
+  const animated = !document.body.dataset.still;
 
   const SCENES = {
     valley: {
@@ -97,7 +99,7 @@
     while (chat.children.length > 7) chat.removeChild(chat.firstChild);
   }
   for (let i = 0; i < 4; ++i) say();
-  setInterval(say, 3200);
+  if (animated) setInterval(say, 3200);
 
   // Skill bar: each icon a small painting, each with a cooldown sweep.
   const skillBar = el('div', 'skills panel');
@@ -202,10 +204,10 @@
     bars.hp.value = Math.min(bars.hp.max, bars.hp.value + dt * 60);
     bars.mp.value = Math.min(bars.mp.max, bars.mp.value + dt * 35);
     drawMap(t);
-    requestAnimationFrame(tick);
+    if (animated) requestAnimationFrame(tick);
   }
   requestAnimationFrame(tick);
-  setInterval(showBars, 500);
+  if (animated) setInterval(showBars, 500);
 
   const banner = el('div', 'banner', hud, conf.area);
   setTimeout(() => banner.classList.add('shown'), 200);

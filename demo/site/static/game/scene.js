@@ -8,6 +8,8 @@
   const canvas = document.getElementById('world');
   const ctx = canvas.getContext('2d');
   const scene = document.body.dataset.scene;
+  // A still page (for measuring a client at rest) draws one frame per size.
+  const animated = !document.body.dataset.still;
   let W = 0, H = 0, still = null;
 
   // A small seeded generator, so that the hills keep their shape.
@@ -325,17 +327,20 @@
     world.paintStill(still.getContext('2d'));
   }
 
-  world.start();
-  resize();
-  window.addEventListener('resize', resize);
-
   let last = performance.now();
   function frame(now) {
     const dt = Math.min(0.1, (now - last) / 1000);
     last = now;
     ctx.drawImage(still, 0, 0);
     world.frame(ctx, now / 1000, dt);
-    requestAnimationFrame(frame);
+    if (animated) requestAnimationFrame(frame);
   }
+
+  world.start();
+  resize();
+  window.addEventListener('resize', () => {
+    resize();
+    if (!animated) requestAnimationFrame(frame);
+  });
   requestAnimationFrame(frame);
 })();

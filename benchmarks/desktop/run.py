@@ -1,0 +1,339 @@
+#!/usr/bin/python3
+"""The client beside a bare WebKitGTK window, on the demo site under Xvfb.
+
+    python3 benchmarks/desktop/run.py [--runs N] [--chart PATH]
+
+Builds the client, its chat library and the yardstick (lv_bare_webview: one
+GTK window, one WebKitWebView, one address) into build/, then runs the
+client and the yardstick alternately, N times each (at least 5), and
+measures:
+
+  start   exec -> the server-list page's load event, which the page reports
+          to the demo site (both on the machine's monotonic clock);
+  PSS     the process tree's proportional set size (the UI process and the
+          web engine's processes) 2 s after that load;
+  fps     requestAnimationFrame on the demo game page over 5 s: in the
+          client's game window, and in the yardstick at the same page size;
+  rest    the client's UI process's CPU time over 30 s with the game window
+          open on a still game page, the blinking buttons and the heartbeat
+          running (once, after the pairs).
+
+It prints each run, the medians and the median of the pairwise ratios, the
+skin-composition micro-benchmarks, and draws a chart (client beside bare).
+Exits 1 when a goal is missed. Python 3 standard library, ImageMagick.
+"""
+import argparse
+import json
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, os.path.join(REPO, "tests", "desktop"))
+
+import game_support  # noqa: E402
+from desktop_support import Desktop, PAGE_SIZE, wait_until  # noqa: E402
+
+BUILD = os.path.join(REPO, "build")
+SETTLE_S = 2       # from the page's load to the memory reading
+REST_S = 30        # the client at rest, game window open
+FPS_WAIT_S = 20    # the game page's count takes 6 s
+GOALS = {"start": 1.05, "pss_mb": 10.0, "fps": 0.97, "rest_cpu": 1.0}
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+
+# --- What the processes cost -------------------------------------------------
+
+def process_tree(root):
+    """root and every process below it."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, IndexError, ValueError):
+                continue  # gone meanwhile
+            children.setdefault(parent, []).append(int(entry))
+    tree, todo = [], [root]
+    while todo:
+        pid = todo.pop()
+        tree.append(pid)
+        todo.extend(children.get(pid, []))
+    return tree
+
+
+def rollup(pid):
+    """The kB figures of /proc/<pid>/smaps_rollup."""
+    figures = {}
+    with open(f"/proc/{pid}/smaps_rollup") as f:
+        for line in f:
+            name, _, rest = line.partition(":")
+            if rest.strip().endswith("kB"):
+                figures[name] = int(rest.split()[0])
+    return figures
+
+
+def memory(pid):
+    """(the tree's PSS, the UI process's PSS, the UI process's anonymous PSS), in MB."""
+    total = 0
+    for member in process_tree(pid):
+        try:
+            total += rollup(member)["Pss"]
+        except OSError:
+            pass  # a helper that ended meanwhile costs nothing
+    ui = rollup(pid)
+    return total / 1024, ui["Pss"] / 1024, ui["Pss_Anon"] / 1024
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS  # utime + stime
+
+
+# --- The demo site's marks ---------------------------------------------------
+
+class Marks:
+    def __init__(self, site):
+        self.site = site
+
+    def clear(self):
+        self.site.get_json("/demo/perf/log?clear=1")
+
+    def wait(self, event, page_prefix, timeout=30):
+        def found():
+            return next((m for m in self.site.get_json("/demo/perf/log")
+                         if m["event"] == event and m.get("page", "").startswith(page_prefix)), None)
+        return wait_until(found, f"the {event} mark of {page_prefix}", timeout=timeout, interval=0.02)
+
+
+LIST_PAGE, GAME_PAGE = "/game/s/wdAccess/", "/game/play"
+
+
+class Stalled(Exception):
+    """A game page drew its first frame and then no more (see the README's Performance section)."""
+
+
+def frame_count(marks):
+    try:
+        return marks.wait("fps", GAME_PAGE, timeout=FPS_WAIT_S)
+    except AssertionError:
+        raise Stalled() from None
+
+
+# --- One run each ------------------------------------------------------------
+
+def client_run(desktop, site, marks, binary):
+    """The client's start, memory and game frame rate; the page addresses for the yardstick."""
+    marks.clear()
+    program, launcher = start_client(desktop, site, binary)
+    loaded = marks.wait("load", LIST_PAGE)
+    time.sleep(SETTLE_S)
+    figures = dict(start_ms=(loaded["at"] - program.started) * 1000)
+    figures["pss"], figures["ui_pss"], figures["ui_anon"] = memory(program.proc.pid)
+    game_support.open_game(desktop, program, launcher)
+    fps = frame_count(marks)
+    figures["fps"] = float(fps["fps"])
+    desktop.close_programs()
+    return figures, loaded["page"], (fps["page"], int(fps["width"]), int(fps["height"]))
+
+
+def start_client(desktop, site, binary):
+    return game_support.start(desktop, binary, site, account=game_support.TRIAL_ACCOUNT, chat_library=True)
+
+
+def bare(desktop, address, size, data_home):
+    started = time.monotonic()
+    proc = desktop.spawn([os.path.join(BUILD, "benchmarks", "lv_bare_webview"), address, *map(str, size)],
+                         env=dict(desktop.env, XDG_DATA_HOME=data_home))
+    return started, proc
+
+
+def stop(proc):
+    proc.terminate()
+    proc.wait(10)
+
+
+def bare_run(desktop, site, marks, list_page, game, data_home):
+    marks.clear()
+    started, proc = bare(desktop, site.base + list_page, PAGE_SIZE, data_home)
+    loaded = marks.wait("load", LIST_PAGE)
+    time.sleep(SETTLE_S)
+    figures = dict(start_ms=(loaded["at"] - started) * 1000)
+    figures["pss"], figures["ui_pss"], figures["ui_anon"] = memory(proc.pid)
+    stop(proc)
+    game_page, width, height = game
+    _, proc = bare(desktop, site.base + game_page, (width, height), data_home)
+    try:
+        figures["fps"] = float(frame_count(marks)["fps"])
+    finally:
+        stop(proc)
+    return figures
+
+
+def rest_run(desktop, site, marks, binary):
+    """The client's UI process's share of a core over 30 s, the game window open on a still page."""
+    site.get_json("/demo/perf/still?on=1")
+    try:
+        marks.clear()
+        program, launcher = start_client(desktop, site, binary)
+        game_support.open_game(desktop, program, launcher)
+        marks.wait("load", GAME_PAGE)
+        time.sleep(SETTLE_S)
+        before = cpu_seconds(program.proc.pid)
+        time.sleep(REST_S)
+        used = cpu_seconds(program.proc.pid) - before
+        desktop.close_programs()
+        return 100 * used / REST_S
+    finally:
+        site.get_json("/demo/perf/still?on=0")
+
+
+# --- The skin's composition --------------------------------------------------
+
+def composition():
+    """Google Benchmark's real time, in µs, of the skin's first composition and of a plain copy."""
+    out = subprocess.run([os.path.join(BUILD, "benchmarks", "lv_benchmarks"),
+                          "--benchmark_filter=BM_ComposeFirstCall|BM_CopySurface", "--benchmark_format=json"],
+                         capture_output=True, text=True, check=True).stdout
+    return {b["name"]: b["real_time"] for b in json.loads(out)["benchmarks"]}
+
+
+# --- The chart ---------------------------------------------------------------
+
+CLIENT_COLOUR, BARE_COLOUR, GOAL_COLOUR = "#e07b39", "#8a8f98", "#c0392b"
+PANEL_W, PANEL_H, TOP, BOTTOM = 230, 330, 60, 280
+
+
+def annotation(text):
+    return text.replace("%", "%%")  # ImageMagick's escape character
+
+
+def panel(x, title, bars, goal=None):
+    """ImageMagick drawing arguments for one panel: bars of (label, value, text, colour)."""
+    top = max([value for _, value, _, _ in bars] + ([goal[0]] if goal else [])) * 1.15
+    scale = (BOTTOM - TOP) / top
+    args = ["-fill", "black", "-pointsize", "15", "-annotate", f"+{x + 12}+30", title, "-pointsize", "12"]
+    width = (PANEL_W - 40) // len(bars) - 16
+    for i, (label, value, text, colour) in enumerate(bars):
+        left = x + 20 + i * (width + 16)
+        y = BOTTOM - value * scale
+        args += ["-fill", colour, "-draw", f"rectangle {left},{y:.0f} {left + width},{BOTTOM}",
+                 "-fill", "black", "-annotate", f"+{left}+{y - 6:.0f}", annotation(text),
+                 "-annotate", f"+{left}+{BOTTOM + 18}", label]
+    if goal:
+        y = BOTTOM - goal[0] * scale
+        args += ["-stroke", GOAL_COLOUR, "-draw", f"line {x + 14},{y:.0f} {x + PANEL_W - 14},{y:.0f}",
+                 "-stroke", "none", "-fill", GOAL_COLOUR, "-annotate", f"+{x + 14}+{BOTTOM + 40}", annotation(goal[1])]
+    return args
+
+
+def chart(path, client, bare, rest):
+    def pair(key, unit, digits=0):
+        return [("client", client[key], f"{client[key]:.{digits}f} {unit}", CLIENT_COLOUR),
+                ("bare", bare[key], f"{bare[key]:.{digits}f} {unit}", BARE_COLOUR)]
+    panels = [
+        ("start to list loaded", pair("start_ms", "ms"), (bare["start_ms"] * GOALS["start"], "goal: bare x 1.05")),
+        ("PSS 2 s after load", pair("pss", "MB"), (bare["pss"] + GOALS["pss_mb"], "goal: bare + 10 MB")),
+        ("game frames per second", pair("fps", "fps", 1), (bare["fps"] * GOALS["fps"], "goal: bare x 0.97")),
+        ("client at rest, 30 s", [("UI process", rest, f"{rest:.2f} % CPU", CLIENT_COLOUR)],
+         (GOALS["rest_cpu"], "goal: under 1 % of a core")),
+    ]
+    args = ["convert", "-size", f"{PANEL_W * len(panels)}x{PANEL_H}", "xc:white", "-font", "DejaVu-Sans"]
+    for i, (title, bars, goal) in enumerate(panels):
+        args += panel(i * PANEL_W, title, bars, goal)
+    subprocess.run([*args, path], check=True)
+
+
+# --- The whole run -----------------------------------------------------------
+
+def build():
+    if not os.path.exists(os.path.join(BUILD, "CMakeCache.txt")):
+        subprocess.run(["cmake", "-S", REPO, "-B", BUILD, "-DCMAKE_BUILD_TYPE=RelWithDebInfo"], check=True)
+    subprocess.run(["cmake", "--build", BUILD, "-j", str(os.cpu_count() or 1), "--target", "lumioveyra", "chatdesk",
+                    "lv_bare_webview", "lv_benchmarks"], check=True)
+
+
+def median_of(runs, key):
+    return statistics.median(run[key] for run in runs)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--runs", type=int, default=5, help="runs of each program (at least 5)")
+    parser.add_argument("--chart", default=os.path.join(REPO, "artifacts", "desktop-benchmark.png"))
+    args = parser.parse_args()
+    runs = max(5, args.runs)
+    build()
+    binary = os.path.join(BUILD, "lumioveyra")
+    site = game_support.Site(REPO)
+    marks = Marks(site)
+    clients, bares, stalls = [], [], 0
+    try:
+        with tempfile.TemporaryDirectory(prefix="lv-bench-") as data_home:
+            while len(clients) < runs:
+                try:
+                    # Each program on a desktop of its own: a program's windows
+                    # leave the X server and window manager changed for the next.
+                    with Desktop(REPO) as desktop:
+                        client, list_page, game = client_run(desktop, site, marks, binary)
+                    with Desktop(REPO) as desktop:
+                        yardstick = bare_run(desktop, site, marks, list_page, game, data_home)
+                except Stalled:
+                    # The pair runs again: a stalled page has no frame rate to compare.
+                    stalls += 1
+                    print(f"a game page stalled after its first frame ({stalls} so far); the pair runs again")
+                    if stalls > runs:
+                        raise
+                    continue
+                clients.append(client)
+                bares.append(yardstick)
+                print(f"run {len(clients)}: client {describe(client)}\n       bare   {describe(yardstick)}", flush=True)
+        with Desktop(REPO) as desktop:
+            rest = rest_run(desktop, site, marks, binary)
+    finally:
+        site.close()
+    compose = composition()
+    return report(clients, bares, rest, stalls, compose, args.chart)
+
+
+def describe(run):
+    return (f"start {run['start_ms']:6.0f} ms  PSS {run['pss']:6.1f} MB (UI {run['ui_pss']:5.1f}, "
+            f"its anonymous {run['ui_anon']:5.1f})  game {run['fps']:5.1f} fps")
+
+
+def report(clients, bares, rest, stalls, compose, chart_path):
+    client = {key: median_of(clients, key) for key in clients[0]}
+    bare = {key: median_of(bares, key) for key in bares[0]}
+    start_ratio = statistics.median(c["start_ms"] / b["start_ms"] for c, b in zip(clients, bares))
+    pss_more = statistics.median(c["pss"] - b["pss"] for c, b in zip(clients, bares))
+    fps_ratio = statistics.median(c["fps"] / b["fps"] for c, b in zip(clients, bares))
+    first, copy = compose["BM_ComposeFirstCall"], compose["BM_CopySurface"]
+    print(f"\nmedians of {len(clients)} runs each; game pages that stalled and ran again: {stalls}")
+    print(f"  client {describe(client)}\n  bare   {describe(bare)}")
+    verdicts = [
+        (f"start ratio (median of pairs)   {start_ratio:.3f}   goal <= {GOALS['start']}", start_ratio <= GOALS["start"]),
+        (f"PSS over bare (median of pairs) {pss_more:+.1f} MB goal <= +{GOALS['pss_mb']:.0f} MB",
+         pss_more <= GOALS["pss_mb"]),
+        (f"game fps ratio (median of pairs) {fps_ratio:.3f}  goal >= {GOALS['fps']}", fps_ratio >= GOALS["fps"]),
+        (f"UI process at rest, {REST_S} s        {rest * REST_S / 100:.2f} s of CPU = {rest:.2f} % of a core  "
+         f"goal < {GOALS['rest_cpu']:.0f} %",
+         rest < GOALS["rest_cpu"]),
+        (f"first composition / copy        {first:.0f} us / {copy:.0f} us = {first / copy:.2f}  goal <= 2",
+         first <= 2 * copy),
+    ]
+    for text, met in verdicts:
+        print(f"  {'met   ' if met else 'MISSED'} {text}")
+    os.makedirs(os.path.dirname(chart_path), exist_ok=True)
+    chart(chart_path, client, bare, rest)
+    print(f"chart: {chart_path}")
+    return 0 if all(met for _, met in verdicts) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
