@@ -80,6 +80,20 @@ TEST_F(LauncherTest, LinksOpenOnceAfterHoverAndNeverWithoutIt) {
   }
 }
 
+TEST_F(LauncherTest, WithoutItsBackgroundTheLauncherDoesNotOpenAndItsPageWindowGoesToo) {
+  // The page window starts before the skins decode, so a background that
+  // will not decode must take it down again.
+  desk.FailPngDecoding(true);
+  desk.SetScreen(Size{1366, 768}, Rect{0, 0, 1366, 728});
+  const std::size_t panes_before = desk.panes().size();
+  launcher = std::make_unique<CMainWnd>(0);
+  desk.Pump();
+  EXPECT_EQ(launcher->GetSafeHwnd(), 0u);
+  EXPECT_EQ(launcher->m_pWebDlg, nullptr);
+  EXPECT_EQ(desk.panes().size(), panes_before);
+  EXPECT_NE(g_pMainWnd, launcher.get());
+}
+
 TEST_F(LauncherTest, HoverShowsTheSecondFrameOfExactlyOneButton) {
   Start();
   const Surface normal = st().layered_surface;

@@ -453,6 +453,7 @@ void HeadlessPlatform::UpdateLayeredWindow(Handle h, std::shared_ptr<const Surfa
 }
 
 std::optional<Surface> HeadlessPlatform::DecodePng(std::span<const std::uint8_t> bytes) {
+  if (fail_png_) return std::nullopt;
   return DecodePremultipliedPng(bytes);
 }
 

@@ -147,6 +147,7 @@ class HeadlessPlatform : public TablePlatform {
   int url_cache_clears() const { return url_cache_clears_.load(); }
   // Makes the next CreateBrowserPane fail.
   void FailNextBrowserPane() { fail_next_pane_ = true; }
+  void FailPngDecoding(bool fail) { fail_png_ = fail; }  // as with a corrupt built-in image
 
   WindowState& state(Handle h);
   const std::vector<std::wstring>& shell_opens() const { return shell_opens_; }
@@ -277,6 +278,7 @@ class HeadlessPlatform : public TablePlatform {
   bool quit_pending_ = false;  // posted and not yet taken by the message loop
   int exit_code_ = 0;
   bool fail_next_pane_ = false;
+  bool fail_png_ = false;
   std::wstring cache_folder_;  // guarded by mutex_
   std::atomic<int> url_cache_clears_{0};
 };
