@@ -9,7 +9,7 @@ The benchmark can also still the game page, to measure a client at rest.
 """
 import time
 
-from .responses import json_body, text
+from .responses import json_body, log_answer, text
 
 PATH = "/demo/perf"
 
@@ -22,11 +22,7 @@ def mark(site, request):
 
 
 def log(site, request):
-    with site.lock:
-        entries = list(site.perf_marks)
-        if request.query.get("clear") == "1":
-            site.perf_marks.clear()
-    return json_body(entries)
+    return log_answer(site, site.perf_marks, request)
 
 
 def still(site, request):

@@ -40,3 +40,12 @@ def unpack(answer):
     if not any(name.lower() == "cache-control" for name, _ in own):
         headers.append(("Cache-Control", NO_STORE))
     return status, headers + own, body
+
+
+def log_answer(site, log, request):
+    """A log kept by the site, oldest first; emptied once read when the query has clear=1."""
+    with site.lock:
+        entries = list(log)
+        if request.query.get("clear") == "1":
+            log.clear()
+    return json_body(entries)

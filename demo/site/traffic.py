@@ -7,7 +7,7 @@ client fetched a resource again or took it from its cache.
 """
 import collections
 
-from .responses import json_body
+from .responses import log_answer
 
 PATH = "/demo/requests"
 KEPT = 1000
@@ -26,11 +26,7 @@ def record(site, request):
 
 
 def show(site, request):
-    with site.lock:
-        entries = list(site.traffic)
-        if request.query.get("clear") == "1":
-            site.traffic.clear()
-    return json_body(entries)
+    return log_answer(site, site.traffic, request)
 
 
 def register(site):
