@@ -15,6 +15,7 @@ linux_packages=(
   clang  # the fuzz targets: libFuzzer comes with it
   fonts-noto-cjk fonts-wqy-zenhei
   python3 python3-pil openssl zbar-tools locales
+  dbus-daemon python3-gi gir1.2-glib-2.0 gir1.2-gdkpixbuf-2.0  # the tray test's own session bus and watcher
   chromium  # the demo pages' own tests run them in a browser engine
 )
 

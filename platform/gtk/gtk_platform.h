@@ -8,11 +8,13 @@
 #include <gtk/gtk.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "platform/common/table_platform.h"
 #include "platform/gtk/gui_queue.h"
+#include "platform/gtk/status_notifier.h"
 
 namespace lv::gtk {
 
@@ -155,10 +157,13 @@ class GtkPlatform : public TablePlatform {
     std::string accelerator;  // keybinder's name of the combination
   };
   struct TimerTag;
+  // Either a StatusNotifierItem, when the session bus has a tray watcher,
+  // or an XEmbed icon.
   struct TrayIcon {
     GtkStatusIcon* icon;
     Handle h;
     unsigned id, callback;
+    std::unique_ptr<StatusNotifierItem> item;
   };
 
   bool OnGuiThread() const { return std::this_thread::get_id() == gui_thread_; }

@@ -1,6 +1,11 @@
-// The notification-area icon (GtkStatusIcon, the one tray icon that X tray
-// hosts show) and the popup menu.
+// The notification-area icon and the popup menu. The icon is a
+// StatusNotifierItem where a watcher on the session bus takes one (the trays
+// of current desktops, Wayland ones too), else a GtkStatusIcon for XEmbed
+// tray hosts.
 #include "platform/gtk/gtk_platform.h"
+
+#include <utility>
+
 #include "platform/text.h"
 
 namespace lv::gtk {
@@ -57,10 +62,18 @@ void GtkPlatform::OnTrayMenu(GtkStatusIcon*, guint, guint, gpointer tray) {
 
 bool GtkPlatform::AddTrayIcon(Handle h, unsigned id, unsigned callback_message, const std::wstring& tip) {
   if (!IsWindow(h) || tray_.count({h, id})) return false;
+  // A host's Activate and ContextMenu become the clicks an XEmbed icon reports.
+  auto notify = [h, id, callback_message](unsigned mouse_message) {
+    Instance().PostMessage(h, callback_message, id, static_cast<LPARAM>(mouse_message));
+  };
+  if (auto item = StatusNotifierItem::Create(ToUtf8(tip), app_icon_, notify)) {
+    tray_[{h, id}] = TrayIcon{nullptr, h, id, callback_message, std::move(item)};
+    return true;
+  }
   GtkStatusIcon* icon = app_icon_ ? gtk_status_icon_new_from_pixbuf(app_icon_) : gtk_status_icon_new();
   gtk_status_icon_set_tooltip_text(icon, ToUtf8(tip).c_str());
   // The map's node keeps its address until it is erased: the signals hold it.
-  TrayIcon& t = tray_[{h, id}] = TrayIcon{icon, h, id, callback_message};
+  TrayIcon& t = tray_[{h, id}] = TrayIcon{icon, h, id, callback_message, nullptr};
   g_signal_connect(icon, "button-press-event", G_CALLBACK(OnTrayButton), &t);
   g_signal_connect(icon, "popup-menu", G_CALLBACK(OnTrayMenu), &t);
   gtk_status_icon_set_visible(icon, TRUE);
@@ -70,11 +83,12 @@ bool GtkPlatform::AddTrayIcon(Handle h, unsigned id, unsigned callback_message, 
 void GtkPlatform::DeleteTrayIcon(Handle h, unsigned id) {
   auto it = tray_.find({h, id});
   if (it == tray_.end()) return;
-  GtkStatusIcon* icon = it->second.icon;
-  g_signal_handlers_disconnect_by_data(icon, &it->second);
-  gtk_status_icon_set_visible(icon, FALSE);
-  g_object_unref(icon);
-  tray_.erase(it);
+  if (GtkStatusIcon* icon = it->second.icon) {
+    g_signal_handlers_disconnect_by_data(icon, &it->second);
+    gtk_status_icon_set_visible(icon, FALSE);
+    g_object_unref(icon);
+  }
+  tray_.erase(it);  // an item leaves the bus with it
 }
 
 void GtkPlatform::DropTrayIcons(Handle h) {
