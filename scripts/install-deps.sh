@@ -15,6 +15,7 @@ linux_packages=(
   clang  # the fuzz targets: libFuzzer comes with it
   fonts-noto-cjk fonts-wqy-zenhei
   python3 python3-pil openssl zbar-tools locales
+  dbus-daemon python3-dbus python3-gi  # a private session bus and the portal stand-in of the hot-key tests
   chromium  # the demo pages' own tests run them in a browser engine
 )
 

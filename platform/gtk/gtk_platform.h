@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/common/table_platform.h"
+#include "platform/gtk/global_shortcuts.h"
 #include "platform/gtk/gui_queue.h"
 
 namespace lv::gtk {
@@ -153,6 +154,8 @@ class GtkPlatform : public TablePlatform {
     int id;
     unsigned modifiers, vk;
     std::string accelerator;  // keybinder's name of the combination
+    // Set when the desktop portal holds the key (Wayland); keybinder then has no grab.
+    std::unique_ptr<PortalShortcut> portal;
   };
   struct TimerTag;
   struct TrayIcon {
@@ -200,6 +203,8 @@ class GtkPlatform : public TablePlatform {
   // A window's timers, hot keys and tray icons end with it.
   void DropTimers(Handle h);
   void DropHotKeys(Handle h);
+  // Lets go of a hot key: the portal's session or keybinder's grab.
+  static void ReleaseHotKey(HotKey& k);
   void DropTrayIcons(Handle h);
   // Shows the box without waiting; `done` gets the answer on the GUI thread.
   void ShowMessageBox(Handle owner, const std::wstring& text, const std::wstring& caption, unsigned flags,
