@@ -15,7 +15,9 @@ linux_packages=(
   clang  # the fuzz targets: libFuzzer comes with it
   fonts-noto-cjk fonts-wqy-zenhei
   python3 python3-pil openssl zbar-tools locales
-  dbus-daemon python3-gi gir1.2-glib-2.0 gir1.2-gdkpixbuf-2.0  # the tray test's own session bus and watcher
+  # A private session bus with stand-ins for a tray watcher and the desktop portal
+  dbus-daemon python3-dbus python3-gi gir1.2-glib-2.0 gir1.2-gdkpixbuf-2.0
+  weston xwayland  # a Wayland session for the program to start in
   chromium  # the demo pages' own tests run them in a browser engine
 )
 

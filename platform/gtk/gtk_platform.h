@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/common/table_platform.h"
+#include "platform/gtk/global_shortcuts.h"
 #include "platform/gtk/gui_queue.h"
 #include "platform/gtk/status_notifier.h"
 
@@ -155,6 +156,8 @@ class GtkPlatform : public TablePlatform {
     int id;
     unsigned modifiers, vk;
     std::string accelerator;  // keybinder's name of the combination
+    // Set when the desktop portal holds the key (Wayland); keybinder then has no grab.
+    std::unique_ptr<PortalShortcut> portal;
   };
   struct TimerTag;
   // Either a StatusNotifierItem, when the session bus has a tray watcher,
@@ -205,6 +208,8 @@ class GtkPlatform : public TablePlatform {
   // A window's timers, hot keys and tray icons end with it.
   void DropTimers(Handle h);
   void DropHotKeys(Handle h);
+  // Lets go of a hot key: the portal's session or keybinder's grab.
+  static void ReleaseHotKey(HotKey& k);
   void DropTrayIcons(Handle h);
   // Shows the box without waiting; `done` gets the answer on the GUI thread.
   void ShowMessageBox(Handle owner, const std::wstring& text, const std::wstring& caption, unsigned flags,

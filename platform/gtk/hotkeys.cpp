@@ -1,15 +1,22 @@
-// System-wide hot keys through keybinder, which grabs the key on the root
-// window: another X client holding the same combination makes the grab, and
-// so the registration, fail.
+// System-wide hot keys. On X11 through keybinder, which grabs the key on the
+// root window: another X client holding the same combination makes the grab,
+// and so the registration, fail. In a Wayland session an Xwayland grab only
+// sees keys while a client window has the focus, so there the desktop portal
+// binds the key when it can; the grab stays the fallback.
 #include <keybinder.h>
 
 #include <climits>
 
 #include "platform/gtk/gdk_keys.h"
+#include "platform/gtk/global_shortcuts.h"
 #include "platform/gtk/gtk_platform.h"
 
 namespace lv::gtk {
 namespace {
+
+// The portal lists the shortcuts it holds to the user by name: the client's
+// hot key 1224 is its boss key.
+constexpr int kBossHotKeyId = 1224;
 
 std::string Accelerator(unsigned modifiers, guint keyval) {
   std::string out;
@@ -34,10 +41,17 @@ bool GtkPlatform::RegisterHotKey(Handle h, int id, unsigned modifiers, unsigned 
   }
   const guint keyval = KeyvalFromVirtualKey(vk);
   if (keyval == GDK_KEY_VoidSymbol) return false;
+  // The map's node stays where it is until it is erased: keybinder keeps its address.
+  HotKey& k = hotkeys_[{h, id}] = HotKey{h, id, modifiers, vk, Accelerator(modifiers, keyval), nullptr};
+  if (IsWaylandSession()) {
+    const bool boss = id == kBossHotKeyId;
+    k.portal = PortalShortcut::Bind(boss ? "boss-key" : "hotkey-" + std::to_string(id),
+                                    boss ? "老板键" : "热键 " + std::to_string(id), PortalTrigger(modifiers, vk),
+                                    [h, id] { Instance().PostMessage(h, wm::HOTKEY, static_cast<WPARAM>(id), 0); });
+    if (k.portal) return true;
+  }
   static const bool initialised = (keybinder_init(), true);
   (void)initialised;
-  // The map's node stays where it is until it is erased: keybinder keeps its address.
-  HotKey& k = hotkeys_[{h, id}] = HotKey{h, id, modifiers, vk, Accelerator(modifiers, keyval)};
   if (!keybinder_bind(k.accelerator.c_str(), OnHotKey, &k)) {
     hotkeys_.erase({h, id});
     return false;
@@ -45,17 +59,25 @@ bool GtkPlatform::RegisterHotKey(Handle h, int id, unsigned modifiers, unsigned 
   return true;
 }
 
+void GtkPlatform::ReleaseHotKey(HotKey& k) {
+  if (k.portal) {
+    k.portal.reset();  // closes its session
+  } else {
+    // Accelerators are unique here, so this drops exactly this binding.
+    keybinder_unbind(k.accelerator.c_str(), OnHotKey);
+  }
+}
+
 void GtkPlatform::UnregisterHotKey(Handle h, int id) {
   auto it = hotkeys_.find({h, id});
   if (it == hotkeys_.end()) return;
-  // Accelerators are unique here, so this drops exactly this binding.
-  keybinder_unbind(it->second.accelerator.c_str(), OnHotKey);
+  ReleaseHotKey(it->second);
   hotkeys_.erase(it);
 }
 
 void GtkPlatform::DropHotKeys(Handle h) {
   for (auto it = hotkeys_.lower_bound({h, INT_MIN}); it != hotkeys_.end() && it->first.first == h;) {
-    keybinder_unbind(it->second.accelerator.c_str(), OnHotKey);
+    ReleaseHotKey(it->second);
     it = hotkeys_.erase(it);
   }
 }
