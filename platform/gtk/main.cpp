@@ -8,6 +8,11 @@
 #include "platform/text.h"
 
 int main(int argc, char** argv) {
+  // The skinned launcher, its input shape, centring, the game window's own
+  // resize zones and the panels placed inside it all need X11's window
+  // positions, which Wayland does not give clients: in a Wayland session
+  // the windows go through Xwayland.
+  gdk_set_allowed_backends("x11");
   gtk_init(&argc, &argv);
   // Never destroyed: the client's worker threads (a cleaning run, a
   // heartbeat, a blink, the chat library's callback) may still call it

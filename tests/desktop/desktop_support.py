@@ -150,6 +150,7 @@ class Program:
 
 class Desktop:
     def __init__(self, repo_root, tray=False):
+        self.repo_root = repo_root
         self.artifacts = os.path.join(repo_root, "artifacts")
         os.makedirs(self.artifacts, exist_ok=True)
         self._procs = []
@@ -157,7 +158,7 @@ class Desktop:
         self._xlib = None
         try:
             self._start_server()
-            self.spawn(["openbox"])
+            self._start_window_manager()
             wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self._run(["xprop", "-root"]),
                        "the window manager")
             if tray:
@@ -190,6 +191,9 @@ class Desktop:
         self.env = {k: v for k, v in os.environ.items()
                     if k not in ("WAYLAND_DISPLAY", "XDG_SESSION_TYPE", "XAUTHORITY")}
         self.env.update(DISPLAY=self.display, GDK_BACKEND="x11", NO_AT_BRIDGE="1")
+
+    def _start_window_manager(self):
+        self.spawn(["openbox"])
 
     def spawn(self, argv, pass_fds=(), env=None):
         proc = subprocess.Popen(argv, env=env or self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
@@ -348,14 +352,14 @@ class Desktop:
         return path
 
 
-def run_tests(tests, tray=False):
-    """Runs each test(desktop, binary) on one desktop; the exit code is 0 when all pass.
+def run_tests(tests, tray=False, desktop_class=None):
+    """Runs each test(desktop, binary) on one desktop (a Desktop unless told); the exit code is 0 when all pass.
 
     Arguments: <path to lumioveyra> <repo root>.
     """
     binary, repo_root = sys.argv[1], sys.argv[2]
     passed = failed = 0
-    with Desktop(repo_root, tray=tray) as desktop:
+    with (desktop_class or Desktop)(repo_root, tray=tray) as desktop:
         for test in tests:
             name = test.__name__
             failure_shot = os.path.join(desktop.artifacts, f"{name}-failure.png")
