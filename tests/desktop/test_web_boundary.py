@@ -154,9 +154,10 @@ def test_the_bridge_works_on_https_pages(desktop, binary):
         program = desktop.start(binary, files={"servers.ini": portal.servers_ini(),
                                                "static.ini": "[vy]\r\nfilename=10001_8888.exe\r\n"},
                                 wrapper=wrapper)
-        launcher = program.main_window(TITLE)
-        wait_until(lambda: next((w for w in program.windows(TITLE) if w != launcher and
-                                 desktop.geometry(w) == WORK_AREA), None), "the game window", timeout=20)
+        # The page opens the game as it loads, so the launcher may have gone
+        # before anyone looks for it: the game window is known by its place.
+        wait_until(lambda: next((w for w in program.windows(TITLE) if desktop.geometry(w) == WORK_AREA), None),
+                   "the game window", timeout=20)
         time.sleep(2)
         desktop.click(*toolbar(WORK_AREA[2])["pay"])
         wait_until(lambda: pay.reports, "the https payment page's report", timeout=20)
