@@ -34,6 +34,49 @@ def _die_with_parent():
     _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGTERM)
 
 
+# A session bus of a test's own that starts no services: nothing is on it but
+# the program and the test's stand-ins, and nothing the web engine asks for
+# (its accessibility bus) outlives the test.
+PRIVATE_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir={folder}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+def end_process(proc):
+    """Terminates a process, and kills it if it has not ended within 5 s."""
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(5)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
+def start_private_bus(folder):
+    """A private session bus listening in `folder`: (its dbus-daemon, its address)."""
+    config = os.path.join(folder, "bus.conf")
+    with open(config, "w") as f:
+        f.write(PRIVATE_BUS_CONFIG.format(folder=folder))
+    proc = subprocess.Popen(["dbus-daemon", f"--config-file={config}", "--nofork", "--print-address=1"],
+                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, preexec_fn=_die_with_parent)
+    address = proc.stdout.readline().strip()
+    if not address:
+        end_process(proc)
+        raise RuntimeError("dbus-daemon did not start")
+    return proc, address
+
+
 def wait_until(predicate, what, timeout=10.0, interval=0.1):
     """The first true value of predicate(), or AssertionError after timeout."""
     deadline = time.monotonic() + timeout
@@ -220,13 +263,7 @@ class Desktop:
     def close(self):
         self.close_programs()
         for proc in reversed(self._procs):
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
+            end_process(proc)
         self._procs.clear()
 
     def __enter__(self):

@@ -17,13 +17,13 @@ Run as a script, it is the stand-in: portal_support.py <bus address> <mode>.
 Needs dbus-python and PyGObject.
 """
 
-import ctypes
 import json
-import os
-import signal
+import shutil
 import subprocess
 import sys
 import tempfile
+
+from desktop_support import _die_with_parent, end_process, start_private_bus
 
 PORTAL = "org.freedesktop.portal.Desktop"
 PATH = "/org/freedesktop/portal/desktop"
@@ -32,24 +32,6 @@ REQUEST = "org.freedesktop.portal.Request"
 SESSION = "org.freedesktop.portal.Session"
 CONTROL = "org.lumioveyra.test.PortalControl"
 MODES = ("accept", "no-interface", "create-refused", "bind-refused", "silent")
-# A session bus that starts no services: nothing on it but the program and the stand-in.
-BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=/tmp</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
-
-
-def _die_with_parent():
-    ctypes.CDLL(None).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
 
 
 class PortalBus:
@@ -57,14 +39,10 @@ class PortalBus:
 
     def __init__(self, mode):
         self._procs = []
-        fd, self._config = tempfile.mkstemp(prefix="lv-bus-", suffix=".conf")
-        with os.fdopen(fd, "w") as f:
-            f.write(BUS_CONFIG)
+        self._folder = tempfile.mkdtemp(prefix="lv-bus-")
         try:
-            self.daemon = self._start(["dbus-daemon", f"--config-file={self._config}", "--print-address", "--nofork"])
-            self.address = self.daemon.stdout.readline().strip()
-            if not self.address:
-                raise RuntimeError("dbus-daemon did not start")
+            self.daemon, self.address = start_private_bus(self._folder)
+            self._procs.append(self.daemon)
             stand_in = self._start([sys.executable, __file__, self.address, mode])
             if stand_in.stdout.readline().strip() != "ready":
                 raise RuntimeError("the portal stand-in did not start")
@@ -89,17 +67,10 @@ class PortalBus:
 
     def close(self):
         for proc in reversed(self._procs):
-            if proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(5)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait()
+            end_process(proc)
             proc.stdout.close()
         self._procs.clear()
-        if os.path.exists(self._config):
-            os.remove(self._config)
+        shutil.rmtree(self._folder, ignore_errors=True)
 
     def __enter__(self):
         return self

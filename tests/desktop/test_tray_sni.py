@@ -11,7 +11,6 @@ Needs dbus-daemon and PyGObject (Gio, GdkPixbuf).
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import threading
@@ -23,7 +22,7 @@ from gi.repository import GdkPixbuf, Gio, GLib  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from desktop_support import TRAY_ICON_SIZE, _die_with_parent, run_tests, wait_until  # noqa: E402
+from desktop_support import TRAY_ICON_SIZE, end_process, run_tests, start_private_bus, wait_until  # noqa: E402
 
 TITLE = "LumioVeyra"
 QUESTION_TITLE = "退出提示"
@@ -43,21 +42,6 @@ WATCHER_XML = """<node><interface name="org.kde.StatusNotifierWatcher">
   <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
   <property name="ProtocolVersion" type="i" access="read"/>
 </interface></node>"""
-# A session bus that starts no services: nothing the web engine asks for
-# (its accessibility bus) outlives the test.
-BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir={folder}</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
 BUS_FLAGS = Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION
 
 
@@ -66,15 +50,7 @@ class SessionBus:
 
     def __init__(self):
         self.folder = tempfile.mkdtemp(prefix="lv-bus-")
-        config = os.path.join(self.folder, "bus.conf")
-        with open(config, "w") as f:
-            f.write(BUS_CONFIG.format(folder=self.folder))
-        self.proc = subprocess.Popen(["dbus-daemon", f"--config-file={config}", "--nofork", "--print-address=1"],
-                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-                                     preexec_fn=_die_with_parent)
-        self.address = self.proc.stdout.readline().strip()
-        if not self.address:
-            raise RuntimeError("dbus-daemon did not start")
+        self.proc, self.address = start_private_bus(self.folder)
         self.client = Gio.DBusConnection.new_for_address_sync(self.address, BUS_FLAGS, None, None)
         self.client.set_exit_on_close(False)
 
@@ -94,9 +70,7 @@ class SessionBus:
             self.client.close_sync(None)
         except GLib.Error:
             pass  # the bus has gone already
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            self.proc.wait(5)
+        end_process(self.proc)
         self.proc.stdout.close()
         shutil.rmtree(self.folder, ignore_errors=True)
 
