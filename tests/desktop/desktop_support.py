@@ -202,8 +202,9 @@ class Desktop:
         try:
             self._start_server()
             self._start_window_manager()
+            # Generous: on a loaded machine a window manager can take seconds to start.
             wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self._run(["xprop", "-root"]),
-                       "the window manager")
+                       "the window manager", timeout=30)
             if tray:
                 self.spawn(["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "pixel",
                              "--width", "100", "--height", "24", "--SetDockType", "true"])
