@@ -19,6 +19,7 @@ linux_packages=(
   dbus-daemon python3-dbus python3-gi gir1.2-glib-2.0 gir1.2-gdkpixbuf-2.0
   weston xwayland  # a Wayland session for the program to start in
   chromium  # the demo pages' own tests run them in a browser engine
+  makeself  # the self-installing archive for players (scripts/linux-installer.sh)
 )
 
 # The Windows program: the i686 cross toolchain, and Wine with its own

@@ -1,0 +1,210 @@
+"""The self-installing archive for Linux: built from the program's build
+folder by scripts/linux-installer.sh, renamed per player and run for a user
+whose home is a temporary folder. The installed program starts from its
+installed folder on the desktop and settles the account from the archive's
+name; an unrenamed archive upgrades without touching the account; a system
+that lacks libraries gets the apt-get line and nothing installed; uninstalling
+leaves nothing behind.
+
+Run as: python3 test_linux_installer.py <path to lumioveyra> <repo root>
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from desktop_support import _die_with_parent, end_process, run_tests, wait_until  # noqa: E402
+from game_support import CHAT_LIBRARY, TITLE, Site  # noqa: E402
+
+REPO = sys.argv[2] if len(sys.argv) > 2 else os.getcwd()
+ARCHIVE = "12345_678.run"
+FOLDER = os.path.join(".local", "share", "lumioveyra-client")
+DESKTOP_ENTRY = os.path.join(".local", "share", "applications", "lumioveyra.desktop")
+AUTOSTART_ENTRY = os.path.join(".config", "autostart", "lumioveyra.desktop")
+
+
+def build_archive(binary):
+    build = os.path.dirname(os.path.abspath(binary))
+    subprocess.run(["bash", os.path.join(REPO, "scripts", "linux-installer.sh"), build], check=True,
+                   stdout=subprocess.DEVNULL)
+    return os.path.join(build, "LumioVeyra.run")
+
+
+def user_env(home, **extra):
+    """A user whose home is `home` and whose XDG folders are the defaults under it."""
+    env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
+    env.update(HOME=home, **extra)
+    return env
+
+
+def run_archive(archive, home, *args, env=None):
+    result = subprocess.run([archive, "--quiet", *(("--", *args) if args else ())], cwd=os.path.dirname(archive),
+                            env=env or user_env(home), capture_output=True, text=True, timeout=120)
+    return result
+
+
+def read(path, mode="r"):
+    with open(path, mode) as f:
+        return f.read()
+
+
+def entry(path):
+    """The keys of a desktop entry's [Desktop Entry] group."""
+    lines = read(path).splitlines()
+    assert lines[0] == "[Desktop Entry]", lines
+    return dict(line.split("=", 1) for line in lines[1:] if "=" in line)
+
+
+def ini_keys(path):
+    """static.ini's [vy] keys; every line must end CRLF, as the program writes them."""
+    data = read(path, "rb").decode()
+    assert data.endswith("\r\n") and "\n" not in data.replace("\r\n", ""), repr(data)
+    return dict(line.split("=", 1) for line in data.split("\r\n") if "=" in line)
+
+
+def files_under(root):
+    return sorted(os.path.relpath(os.path.join(d, f), root) for d, _, fs in os.walk(root) for f in fs)
+
+
+def start_installed(desktop, exe, data_home):
+    """The installed program from its own folder, as its desktop entry starts it.
+
+    Its web data folder ($XDG_DATA_HOME/lumioveyra) is the program's, not the
+    installer's: it goes to a folder outside the test's home, so that what the
+    uninstaller leaves behind in the home is the installer's alone.
+    """
+    env = dict(desktop.env, XDG_DATA_HOME=data_home)
+    return subprocess.Popen([exe], cwd=os.path.dirname(exe), env=env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, preexec_fn=_die_with_parent)
+
+
+def test_install_start_upgrade_uninstall(desktop, binary):
+    archive = build_archive(binary)
+    work = tempfile.mkdtemp(prefix="lv-installer-")
+    site = Site(REPO)
+    program = None
+    try:
+        home = os.path.join(work, "home")
+        os.mkdir(home)
+        renamed = os.path.join(work, ARCHIVE)
+        shutil.copy2(archive, renamed)
+
+        result = run_archive(renamed, home, "--autostart")
+        assert result.returncode == 0, result.stderr
+        folder = os.path.join(home, FOLDER)
+        exe = os.path.join(folder, "lumioveyra")
+        assert read(exe, "rb") == read(binary, "rb")
+        assert os.access(exe, os.X_OK)
+        assert read(os.path.join(folder, CHAT_LIBRARY), "rb") == \
+            read(os.path.join(os.path.dirname(binary), CHAT_LIBRARY), "rb")
+        assert read(os.path.join(folder, "lumioveyra.png"), "rb") == \
+            read(os.path.join(REPO, "res", "skins", "148.png"), "rb")
+        assert read(os.path.join(folder, "static.ini"), "rb") == f"[vy]\r\nfilename={ARCHIVE}\r\n".encode()
+
+        menu = entry(os.path.join(home, DESKTOP_ENTRY))
+        assert menu["Name"] == "LumioVeyra" and menu["Type"] == "Application", menu
+        assert menu["Exec"] == exe and menu["Icon"] == os.path.join(folder, "lumioveyra.png"), menu
+        assert "Game" in menu["Categories"].split(";"), menu
+        autostart = entry(os.path.join(home, AUTOSTART_ENTRY))
+        assert autostart["Exec"] == f"{exe} -hh", autostart
+
+        # The installed program, with the demo site as its operator: it reads
+        # the account from static.ini and settles it on its first start.
+        with open(os.path.join(folder, "servers.ini"), "w") as f:
+            f.write(site.servers_ini())
+        loads = site.list_loads()
+        program = start_installed(desktop, exe, os.path.join(work, "program-data"))
+        wait_until(lambda: desktop.xdo_ids("search", "--onlyvisible", "--pid", str(program.pid), "--name", TITLE),
+                   "the installed program's launcher", timeout=20)
+        wait_until(lambda: site.list_loads() > loads, "the server list to load", timeout=20)
+        ini = os.path.join(folder, "static.ini")
+
+        def settled():
+            try:
+                keys = ini_keys(ini)
+            except (AssertionError, FileNotFoundError):
+                return None  # caught while it is being rewritten
+            return keys if keys.get("start") == "1" and keys.get("uid") and keys.get("filename") else None
+        keys = wait_until(settled, "static.ini with the settled account", timeout=15)
+        assert (keys["uid"], keys["filename"]) == ("12345", "678"), keys
+        end_process(program)
+        assert program.returncode is not None
+
+        # An upgrade: the unrenamed archive leaves the account and the
+        # player's own keys as they are, and replaces the program.
+        with open(ini, "ab") as f:
+            f.write(b"hotkey=120\r\n")
+        before = read(ini, "rb")
+        result = run_archive(archive, home)
+        assert result.returncode == 0, result.stderr
+        assert read(ini, "rb") == before
+        keys = ini_keys(ini)
+        assert (keys["uid"], keys["filename"], keys["start"], keys["hotkey"]) == ("12345", "678", "1", "120"), keys
+
+        # Another player's archive over it: the new account, unsettled, and
+        # the boss key kept.
+        other = os.path.join(work, "777_9.run")
+        shutil.copy2(archive, other)
+        assert run_archive(other, home).returncode == 0
+        keys = ini_keys(ini)
+        assert keys["filename"] == "777_9.run" and "start" not in keys and keys["hotkey"] == "120", keys
+
+        # The uninstall that the folder carries, and the archive's own.
+        result = subprocess.run([os.path.join(folder, "uninstall.sh")], env=user_env(home), capture_output=True,
+                                text=True, timeout=60)
+        assert result.returncode == 0, result.stderr
+        assert files_under(home) == [], files_under(home)
+        assert run_archive(renamed, home, "--autostart").returncode == 0
+        assert os.path.exists(os.path.join(home, AUTOSTART_ENTRY))
+        result = run_archive(renamed, home, "--uninstall")
+        assert result.returncode == 0, result.stderr
+        assert files_under(home) == [], files_under(home)
+        assert not os.path.exists(folder)
+    finally:
+        if program is not None:
+            end_process(program)
+        site.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def test_missing_libraries_name_packages_and_install_nothing(desktop, binary):
+    archive = build_archive(binary)
+    work = tempfile.mkdtemp(prefix="lv-installer-")
+    try:
+        home = os.path.join(work, "home")
+        os.mkdir(home)
+        renamed = os.path.join(work, ARCHIVE)
+        shutil.copy2(archive, renamed)
+        # Stand-ins for a system without the web engine and without libcurl:
+        # the real ldd's answer with the engine's line turned to "not found",
+        # and an ldconfig cache that lists nothing.
+        ldd = os.path.join(work, "ldd")
+        with open(ldd, "w") as f:
+            f.write('#!/bin/sh\nldd "$@" | sed "s/^\\([[:space:]]*libwebkit2gtk-4.1.so.0\\) => .*/\\1 => not found/"\n')
+        ldconfig = os.path.join(work, "ldconfig")
+        with open(ldconfig, "w") as f:
+            f.write("#!/bin/sh\nexit 0\n")
+        os.chmod(ldd, 0o755)
+        os.chmod(ldconfig, 0o755)
+        env = user_env(home, LUMIOVEYRA_LDD=ldd, LUMIOVEYRA_LDCONFIG=ldconfig)
+        result = run_archive(renamed, home, "--autostart", env=env)
+        assert result.returncode != 0, result.stdout
+        commands = re.findall(r"^\s*(sudo apt-get install -y .*)$", result.stderr, re.M)
+        assert commands == ["sudo apt-get install -y libwebkit2gtk-4.1-0 libcurl4"], result.stderr
+        assert os.listdir(home) == [], files_under(home)
+
+        # The same system with every library: the check passes and it installs.
+        result = run_archive(renamed, home, env=user_env(home))
+        assert result.returncode == 0, result.stderr
+        assert os.path.exists(os.path.join(home, FOLDER, "lumioveyra"))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(run_tests([test_install_start_upgrade_uninstall, test_missing_libraries_name_packages_and_install_nothing]))
