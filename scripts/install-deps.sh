@@ -23,10 +23,12 @@ linux_packages=(
 )
 
 # The Windows program: the i686 cross toolchain, and Wine with its own
-# desktop to smoke-test the executable (Debian's wine32 is an i386 package).
+# desktop to smoke-test the executable (Debian's wine32 is an i386 package);
+# makensis builds its setup.
 windows_packages=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
   wine wine32:i386
+  nsis
 )
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The Windows program: cross-builds build-win/LumioVeyra.exe with mingw-w64,
 # checks that it is one self-contained file that needs only DLLs of Windows
-# itself, runs the Windows tests (build-win/tests/win32/lv_win32_tests.exe)
-# under Wine and smoke-tests the program there on a virtual desktop (the
-# launcher's screenshot lands in artifacts/wine-launcher.png). Needs the
-# packages of scripts/install-deps.sh.
+# itself, packs it with its chat library into the per-user setup
+# build-win/LumioVeyra-setup.exe (NSIS), runs the Windows tests
+# (build-win/tests/win32/lv_win32_tests.exe) under Wine and smoke-tests the
+# program there on a virtual desktop (the launcher's screenshot lands in
+# artifacts/wine-launcher.png), then installs, upgrades and uninstalls it with
+# its setup. Needs the packages of scripts/install-deps.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -37,6 +39,13 @@ for name in init ongetlok setacc setlnk; do
   grep -qE "\] $name\$" <<<"$exports" || { echo "$chat does not export $name" >&2; exit 1; }
 done
 
+# The player's setup. makensis takes paths relative to the script's folder,
+# so every input goes in as an absolute path.
+setup=build-win/LumioVeyra-setup.exe
+makensis -V2 -DEXE="$(pwd)/$exe" -DCHAT_DLL="$(pwd)/$chat" -DICON="$(pwd)/res/icon148.ico" \
+  -DOUTFILE="$(pwd)/$setup" res/installer/lumioveyra.nsi
+echo "$setup: $(stat -c %s "$setup") bytes"
+
 # The tests run in a Wine prefix of their own, as on a Chinese Windows (code
 # page 936), with nothing between them and 127.0.0.1. The HTTP test server
 # runs on the Linux side until its standard input, fd 3 here, closes.
@@ -57,3 +66,5 @@ LV_HTTP_FIXTURE_PORTS="$(cat "$scratch/ports")" xvfb-run -a env LC_ALL=zh_CN.UTF
 mkdir -p artifacts
 /usr/bin/python3 tests/wine/smoke_test.py "$exe" "$(pwd)"
 /usr/bin/python3 tests/wine/browser_pane_test.py "$exe" "$(pwd)"
+# The setup as a player meets it: install, first start, upgrade, uninstall.
+/usr/bin/python3 tests/wine/installer_test.py build-win "$(pwd)"
