@@ -139,11 +139,15 @@ LRESULT CMainWnd::OnCreate() {
   LoadConfig();
   // The page's engine starts its processes and the first navigation before
   // the skins are decoded: the slowest part of a start runs alongside them.
+  // A control may fire its first events inside Navigate, and they may open
+  // the game window: the launcher is the main window from here on.
+  g_pMainWnd = this;
   if (m_bPageCreated) CreatePageWindow();
 
   LoadSkinImages();
   if (!m_pImgBack || !m_pImgBack->ok) {  // the background sizes the window
     ClosePageWindow();
+    g_pMainWnd = nullptr;
     return -1;
   }
   m_nWidth = m_pImgBack->Width();
@@ -164,7 +168,6 @@ LRESULT CMainWnd::OnCreate() {
   const int x = (screen.cx - m_nWidth) / 2;
   const int y = (screen.cy - m_nHeight) / 2;
   p.MoveWindow(h, Rect{x, y, x + m_nWidth, y + m_nHeight}, true);
-  g_pMainWnd = this;
   p.SetWindowText(h, kAppName);
   UpdateSkin();
   os::EnableDebugPrivilege();
