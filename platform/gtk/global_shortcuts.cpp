@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <map>
 #include <utility>
 
 #include "platform/gtk/gdk_keys.h"
@@ -18,30 +17,6 @@ constexpr char kPortalPath[] = "/org/freedesktop/portal/desktop";
 constexpr char kShortcuts[] = "org.freedesktop.portal.GlobalShortcuts";
 constexpr char kRequest[] = "org.freedesktop.portal.Request";
 constexpr char kSession[] = "org.freedesktop.portal.Session";
-// How long a call or an answer of the portal may take. The caller waits for
-// it with the GUI stopped, so the portal gets little time: after it the key
-// goes to the X grab.
-constexpr int kAnswerMs = 3000;
-
-// The portal's Response signals seen while waiting, by Request path.
-struct Responses {
-  std::map<std::string, std::pair<guint32, GVariant*>> by_path;
-  ~Responses() {
-    for (auto& [path, response] : by_path) g_variant_unref(response.second);
-  }
-};
-
-void OnResponse(GDBusConnection*, const char*, const char* path, const char*, const char*, GVariant* parameters,
-                gpointer data) {
-  if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ua{sv})"))) return;
-  auto& responses = static_cast<Responses*>(data)->by_path;
-  guint32 code = 0;
-  GVariant* results = nullptr;
-  g_variant_get(parameters, "(u@a{sv})", &code, &results);
-  auto [it, added] = responses.emplace(path, std::make_pair(code, results));
-  if (!added) g_variant_unref(results);  // a Request answers once
-}
-
 std::string NewToken() {
   static std::atomic<unsigned> counter{0};
   return "lumioveyra" + std::to_string(++counter);
@@ -68,95 +43,27 @@ GVariant* Options(const std::string& handle_token, const char* session_token = n
   return g_variant_builder_end(&options);
 }
 
-// Calls a GlobalShortcuts method that answers through a Request and waits
-// for its Response. The results on success (response 0), else null. Only the
-// Response is dispatched while waiting, from a context of its own: nothing
-// else of the client runs in the middle of RegisterHotKey.
-GVariant* Request(GDBusConnection* bus, const char* method, const std::string& token, GVariant* parameters) {
-  GMainContext* context = g_main_context_new();
-  Responses responses;
-  g_main_context_push_thread_default(context);
-  const guint subscription = g_dbus_connection_signal_subscribe(bus, kPortal, kRequest, "Response", nullptr, nullptr,
-                                                                G_DBUS_SIGNAL_FLAGS_NONE, OnResponse, &responses,
-                                                                nullptr);
-  g_main_context_pop_thread_default(context);
-
-  std::string path = RequestPath(bus, token);
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(bus, kPortal, kPortalPath, kShortcuts, method, parameters,
-                                                G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE, kAnswerMs, nullptr,
-                                                &error);
-  GVariant* results = nullptr;
-  if (reply) {
-    const char* returned = nullptr;
-    g_variant_get(reply, "(&o)", &returned);
-    path = returned;  // a portal older than handle_token puts the Request elsewhere
-    bool timed_out = false;
-    GSource* timeout = g_timeout_source_new(kAnswerMs);
-    g_source_set_callback(
-        timeout,
-        [](gpointer flag) {
-          *static_cast<bool*>(flag) = true;
-          return G_SOURCE_REMOVE;
-        },
-        &timed_out, nullptr);
-    g_source_attach(timeout, context);
-    while (!timed_out && !responses.by_path.count(path)) g_main_context_iteration(context, TRUE);
-    g_source_destroy(timeout);
-    g_source_unref(timeout);
-    auto it = responses.by_path.find(path);
-    if (it == responses.by_path.end()) {
-      // Too late is no: withdraw the question, so no dialog stays up.
-      g_dbus_connection_call(bus, kPortal, path.c_str(), kRequest, "Close", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE,
-                             -1, nullptr, nullptr, nullptr);
-    } else if (it->second.first == 0) {
-      results = g_variant_ref(it->second.second);
-    }
-    g_variant_unref(reply);
-  } else {
-    g_error_free(error);
-  }
-  g_dbus_connection_signal_unsubscribe(bus, subscription);
-  while (g_main_context_iteration(context, FALSE)) {
-  }
-  g_main_context_unref(context);
-  return results;
-}
-
 void CloseSession(GDBusConnection* bus, const std::string& session) {
   g_dbus_connection_call(bus, kPortal, session.c_str(), kSession, "Close", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
                          nullptr, nullptr, nullptr);
 }
 
-// The session bus, connected once and kept: a connection whose last
+// The session bus is connected once and kept: a connection whose last
 // reference goes drops what it has not sent yet, a session's Close among
 // it, and the next one would be another client to the portal.
-GDBusConnection* SessionBus() {
-  static GDBusConnection* const bus = [] {
-    GError* error = nullptr;
-    GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (!connection) g_error_free(error);
-    return connection;
-  }();
-  return bus;
+GDBusConnection* KeepBus(GDBusConnection* bus) {
+  static GDBusConnection* kept = nullptr;
+  if (!kept) return kept = bus;
+  g_object_unref(bus);  // the same process-wide connection, referenced again
+  return kept;
 }
 
-// Whether the portal offers GlobalShortcuts at all: its version property.
-bool OffersShortcuts(GDBusConnection* bus) {
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(bus, kPortal, kPortalPath, "org.freedesktop.DBus.Properties", "Get",
-                                                g_variant_new("(ss)", kShortcuts, "version"), G_VARIANT_TYPE("(v)"),
-                                                G_DBUS_CALL_FLAGS_NONE, kAnswerMs, nullptr, &error);
-  if (!reply) {
-    g_error_free(error);
-    return false;
-  }
-  GVariant* version = nullptr;
-  g_variant_get(reply, "(v)", &version);
-  const bool offered = g_variant_is_of_type(version, G_VARIANT_TYPE_UINT32) && g_variant_get_uint32(version) >= 1;
-  g_variant_unref(version);
-  g_variant_unref(reply);
-  return offered;
+// Whether an asynchronous call ended because its object went: then the
+// callback touches nothing of it.
+bool Cancelled(GError* error) {
+  const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+  g_error_free(error);
+  return cancelled;
 }
 
 // A string or object-path entry of a vardict.
@@ -208,66 +115,180 @@ std::string PortalTrigger(unsigned modifiers, unsigned vk) {
   return out + name;
 }
 
-std::unique_ptr<PortalShortcut> PortalShortcut::Bind(const std::string& id, const std::string& description,
-                                                     const std::string& trigger, std::function<void()> activated) {
-  GDBusConnection* bus = trigger.empty() ? nullptr : SessionBus();
-  std::unique_ptr<PortalShortcut> out;
-  if (bus && OffersShortcuts(bus)) {
-    const std::string token = NewToken(), session_token = NewToken();
-    std::string session;
-    if (GVariant* created = Request(bus, "CreateSession", token,
-                                    g_variant_new("(@a{sv})", Options(token, session_token.c_str())))) {
-      session = LookupPath(created, "session_handle");
-      g_variant_unref(created);
-    }
-    if (!session.empty()) {
-      // Subscribed before binding: a shortcut may fire as soon as it is bound.
-      out.reset(new PortalShortcut(bus, session, id, std::move(activated)));
-      GVariantBuilder properties;
-      g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);
-      g_variant_builder_add(&properties, "{sv}", "description", g_variant_new_string(description.c_str()));
-      g_variant_builder_add(&properties, "{sv}", "preferred_trigger", g_variant_new_string(trigger.c_str()));
-      GVariantBuilder shortcuts;
-      g_variant_builder_init(&shortcuts, G_VARIANT_TYPE("a(sa{sv})"));
-      g_variant_builder_add(&shortcuts, "(s@a{sv})", id.c_str(), g_variant_builder_end(&properties));
-      const std::string bind_token = NewToken();
-      GVariant* bound = Request(bus, "BindShortcuts", bind_token,
-                                g_variant_new("(o@a(sa{sv})s@a{sv})", session.c_str(), g_variant_builder_end(&shortcuts),
-                                              "", Options(bind_token)));
-      if (!bound || !Holds(bound, id)) out.reset();  // closes the session
-      if (bound) g_variant_unref(bound);
-    }
-  }
+std::unique_ptr<PortalShortcut> PortalShortcut::Bind(std::string id, std::string description, std::string trigger,
+                                                     std::function<void()> activated, std::function<void()> bound) {
+  if (trigger.empty()) return nullptr;
+  std::unique_ptr<PortalShortcut> out(new PortalShortcut(std::move(id), std::move(description), std::move(trigger),
+                                                         std::move(activated), std::move(bound)));
+  g_bus_get(G_BUS_TYPE_SESSION, out->cancellable_, OnBus, out.get());
   return out;
 }
 
-PortalShortcut::PortalShortcut(GDBusConnection* bus, std::string session, std::string id,
-                               std::function<void()> activated)
-    : bus_(bus),
-      session_(std::move(session)),
-      id_(std::move(id)),
-      activated_(std::move(activated)) {
-  // On the default context: activations arrive with the GUI's other events.
-  subscription_ = g_dbus_connection_signal_subscribe(bus_, kPortal, kShortcuts, "Activated", kPortalPath, nullptr,
-                                                     G_DBUS_SIGNAL_FLAGS_NONE, OnActivated, this, nullptr);
-}
+PortalShortcut::PortalShortcut(std::string id, std::string description, std::string trigger,
+                               std::function<void()> activated, std::function<void()> bound)
+    : id_(std::move(id)),
+      description_(std::move(description)),
+      trigger_(std::move(trigger)),
+      activated_(std::move(activated)),
+      bound_(std::move(bound)),
+      cancellable_(g_cancellable_new()) {}
 
 PortalShortcut::~PortalShortcut() {
-  // A signal already queued is dropped: GDBus checks the subscription before
-  // it calls back.
-  g_dbus_connection_signal_unsubscribe(bus_, subscription_);
-  CloseSession(bus_, session_);
+  g_cancellable_cancel(cancellable_);
+  g_object_unref(cancellable_);
+  // Unsubscribed on the thread that subscribed: a signal already queued is
+  // dropped, GDBus checks the subscription before it calls back.
+  if (response_subscription_) g_dbus_connection_signal_unsubscribe(bus_, response_subscription_);
+  if (!request_.empty()) {
+    // Withdraw the question, so no dialog stays up for a key no longer wanted.
+    g_dbus_connection_call(bus_, kPortal, request_.c_str(), kRequest, "Close", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE,
+                           -1, nullptr, nullptr, nullptr);
+  }
+  GiveUp();
+}
+
+void PortalShortcut::OnBus(GObject*, GAsyncResult* result, gpointer data) {
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_finish(result, &error);
+  if (!bus) {
+    if (!Cancelled(error)) static_cast<PortalShortcut*>(data)->stage_ = Stage::kGivenUp;
+    return;
+  }
+  auto* self = static_cast<PortalShortcut*>(data);
+  self->bus_ = KeepBus(bus);
+  // Whether the portal offers GlobalShortcuts at all: its version property.
+  g_dbus_connection_call(self->bus_, kPortal, kPortalPath, "org.freedesktop.DBus.Properties", "Get",
+                         g_variant_new("(ss)", kShortcuts, "version"), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE,
+                         -1, self->cancellable_, OnVersion, self);
+}
+
+void PortalShortcut::OnVersion(GObject* bus, GAsyncResult* result, gpointer data) {
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+  if (!reply) {
+    if (!Cancelled(error)) static_cast<PortalShortcut*>(data)->GiveUp();
+    return;
+  }
+  auto* self = static_cast<PortalShortcut*>(data);
+  GVariant* version = nullptr;
+  g_variant_get(reply, "(v)", &version);
+  const bool offered = g_variant_is_of_type(version, G_VARIANT_TYPE_UINT32) && g_variant_get_uint32(version) >= 1;
+  g_variant_unref(version);
+  g_variant_unref(reply);
+  if (!offered) {
+    self->GiveUp();
+    return;
+  }
+  // One subscription for every Request, made before the first call: an
+  // answer may come as soon as its call is made.
+  self->response_subscription_ = g_dbus_connection_signal_subscribe(
+      self->bus_, kPortal, kRequest, "Response", nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, OnResponse, self, nullptr);
+  self->stage_ = Stage::kCreatingSession;
+  const std::string token = NewToken(), session_token = NewToken();
+  self->Ask("CreateSession", token, g_variant_new("(@a{sv})", Options(token, session_token.c_str())));
+}
+
+void PortalShortcut::Ask(const char* method, const std::string& token, GVariant* parameters) {
+  request_ = RequestPath(bus_, token);
+  g_dbus_connection_call(bus_, kPortal, kPortalPath, kShortcuts, method, parameters, G_VARIANT_TYPE("(o)"),
+                         G_DBUS_CALL_FLAGS_NONE, -1, cancellable_, OnAsked, new Asked{this, stage_});
+}
+
+void PortalShortcut::OnAsked(GObject* bus, GAsyncResult* result, gpointer data) {
+  const Asked asked = *static_cast<Asked*>(data);
+  delete static_cast<Asked*>(data);
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+  if (!reply) {
+    if (!Cancelled(error) && asked.self->stage_ == asked.stage) {
+      asked.self->request_.clear();
+      asked.self->GiveUp();
+    }
+    return;
+  }
+  // A portal older than handle_token puts the Request elsewhere; where the
+  // answer came first, the question has moved on already.
+  if (asked.self->stage_ == asked.stage && !asked.self->request_.empty()) {
+    const char* path = nullptr;
+    g_variant_get(reply, "(&o)", &path);
+    asked.self->request_ = path;
+  }
+  g_variant_unref(reply);
+}
+
+void PortalShortcut::OnResponse(GDBusConnection*, const char*, const char* path, const char*, const char*,
+                                GVariant* parameters, gpointer data) {
+  auto* self = static_cast<PortalShortcut*>(data);
+  if (self->request_ != path || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ua{sv})"))) return;
+  self->request_.clear();  // a Request answers once
+  guint32 code = 0;
+  GVariant* results = nullptr;
+  g_variant_get(parameters, "(u@a{sv})", &code, &results);
+  self->Answered(code, results);
+  g_variant_unref(results);
+}
+
+void PortalShortcut::Answered(guint32 code, GVariant* results) {
+  if (code != 0) {  // the user or the portal said no
+    GiveUp();
+  } else if (stage_ == Stage::kCreatingSession) {
+    session_ = LookupPath(results, "session_handle");
+    if (session_.empty()) {
+      GiveUp();
+    } else {
+      BindInSession();
+    }
+  } else if (stage_ == Stage::kBinding) {
+    if (!Holds(results, id_)) {
+      GiveUp();
+    } else {
+      stage_ = Stage::kBound;
+      bound_();
+    }
+  }
+}
+
+void PortalShortcut::BindInSession() {
+  // Subscribed before binding: a shortcut may fire as soon as it is bound.
+  // On the default context: activations arrive with the GUI's other events.
+  activated_subscription_ =
+      g_dbus_connection_signal_subscribe(bus_, kPortal, kShortcuts, "Activated", kPortalPath, nullptr,
+                                         G_DBUS_SIGNAL_FLAGS_NONE, OnActivated, this, nullptr);
+  GVariantBuilder properties;
+  g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&properties, "{sv}", "description", g_variant_new_string(description_.c_str()));
+  g_variant_builder_add(&properties, "{sv}", "preferred_trigger", g_variant_new_string(trigger_.c_str()));
+  GVariantBuilder shortcuts;
+  g_variant_builder_init(&shortcuts, G_VARIANT_TYPE("a(sa{sv})"));
+  g_variant_builder_add(&shortcuts, "(s@a{sv})", id_.c_str(), g_variant_builder_end(&properties));
+  stage_ = Stage::kBinding;
+  const std::string token = NewToken();
+  Ask("BindShortcuts", token,
+      g_variant_new("(o@a(sa{sv})s@a{sv})", session_.c_str(), g_variant_builder_end(&shortcuts), "", Options(token)));
+}
+
+// The portal will not hold the key: its session, if it made one, is closed.
+void PortalShortcut::GiveUp() {
+  stage_ = Stage::kGivenUp;
+  if (activated_subscription_) {
+    g_dbus_connection_signal_unsubscribe(bus_, activated_subscription_);
+    activated_subscription_ = 0;
+  }
+  if (!session_.empty()) {
+    CloseSession(bus_, session_);
+    session_.clear();
+  }
 }
 
 void PortalShortcut::OnActivated(GDBusConnection*, const char*, const char*, const char*, const char*,
-                                 GVariant* parameters, gpointer self) {
-  auto* s = static_cast<PortalShortcut*>(self);
+                                 GVariant* parameters, gpointer data) {
+  auto* self = static_cast<PortalShortcut*>(data);
   if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(osta{sv})"))) return;
   const char* session = nullptr;
   const char* id = nullptr;
   g_variant_get_child(parameters, 0, "&o", &session);
   g_variant_get_child(parameters, 1, "&s", &id);
-  if (s->session_ == session && s->id_ == id) s->activated_();
+  if (self->stage_ == Stage::kBound && self->session_ == session && self->id_ == id) self->activated_();
 }
 
 }  // namespace lv::gtk

@@ -19,30 +19,56 @@ bool IsWaylandSession();
 // "F10", "CTRL+ALT+z". Empty for a key without a name.
 std::string PortalTrigger(unsigned modifiers, unsigned vk);
 
-// One portal session holding one bound shortcut. Destroying it closes the
-// session: no activation reaches the callback after that.
+// One portal session binding one shortcut. The portal may take its time,
+// asking the user first, so the binding goes on in the background while the
+// GUI runs; destroying the object cancels what is under way and closes the
+// session: no callback runs after that.
 class PortalShortcut {
  public:
-  // Binds `id` in a new session of the session bus's portal, waiting a few
-  // seconds at most for each of the portal's answers. Null when there is no
-  // portal with global shortcuts, or it refuses or does not answer in time.
-  // `activated` runs on the GUI thread each time the shortcut fires.
-  static std::unique_ptr<PortalShortcut> Bind(const std::string& id, const std::string& description,
-                                              const std::string& trigger, std::function<void()> activated);
+  // Starts binding `id` in a new session of the session bus's portal and
+  // returns at once. `bound` runs once the portal holds the key;
+  // `activated` each time the shortcut fires; both on the GUI thread. A
+  // portal without global shortcuts, or one that refuses, ends it there:
+  // `bound` never runs. Null when the key has no portal name.
+  static std::unique_ptr<PortalShortcut> Bind(std::string id, std::string description, std::string trigger,
+                                              std::function<void()> activated, std::function<void()> bound);
   ~PortalShortcut();
   PortalShortcut(const PortalShortcut&) = delete;
   PortalShortcut& operator=(const PortalShortcut&) = delete;
 
  private:
-  PortalShortcut(GDBusConnection* bus, std::string session, std::string id, std::function<void()> activated);
+  enum class Stage { kConnecting, kCreatingSession, kBinding, kBound, kGivenUp };
+  // Which question an asynchronous call's reply belongs to.
+  struct Asked {
+    PortalShortcut* self;
+    Stage stage;
+  };
+
+  PortalShortcut(std::string id, std::string description, std::string trigger, std::function<void()> activated,
+                 std::function<void()> bound);
+  // Calls a GlobalShortcuts method whose answer comes as a Request's Response.
+  void Ask(const char* method, const std::string& token, GVariant* parameters);
+  void Answered(guint32 code, GVariant* results);
+  void BindInSession();
+  void GiveUp();
+
+  static void OnBus(GObject*, GAsyncResult* result, gpointer self);
+  static void OnVersion(GObject* bus, GAsyncResult* result, gpointer self);
+  static void OnAsked(GObject* bus, GAsyncResult* result, gpointer asked);
+  static void OnResponse(GDBusConnection* bus, const char* sender, const char* path, const char* interface,
+                         const char* signal, GVariant* parameters, gpointer self);
   static void OnActivated(GDBusConnection* bus, const char* sender, const char* path, const char* interface,
                           const char* signal, GVariant* parameters, gpointer self);
 
-  GDBusConnection* bus_;  // the process's session bus, never released
-  std::string session_;  // the session's object path
-  std::string id_;
-  std::function<void()> activated_;
-  guint subscription_ = 0;
+  const std::string id_, description_, trigger_;
+  std::function<void()> activated_, bound_;
+  Stage stage_ = Stage::kConnecting;
+  GCancellable* cancellable_;       // cancels the calls under way when the object goes
+  GDBusConnection* bus_ = nullptr;  // the process's session bus, never released
+  std::string request_;             // the Request whose Response is awaited, if any
+  std::string session_;             // the session's object path, once the portal made it
+  guint response_subscription_ = 0;
+  guint activated_subscription_ = 0;
 };
 
 }  // namespace lv::gtk

@@ -156,7 +156,9 @@ class GtkPlatform : public TablePlatform {
     int id;
     unsigned modifiers, vk;
     std::string accelerator;  // keybinder's name of the combination
-    // Set when the desktop portal holds the key (Wayland); keybinder then has no grab.
+    bool grabbed = false;  // keybinder holds an X grab of the key
+    // The desktop portal's binding (Wayland); once it holds the key, the
+    // grab is dropped, so a press does not act twice.
     std::unique_ptr<PortalShortcut> portal;
   };
   struct TimerTag;
@@ -208,7 +210,7 @@ class GtkPlatform : public TablePlatform {
   // A window's timers, hot keys and tray icons end with it.
   void DropTimers(Handle h);
   void DropHotKeys(Handle h);
-  // Lets go of a hot key: the portal's session or keybinder's grab.
+  // Lets go of a hot key: the portal's session and keybinder's grab.
   static void ReleaseHotKey(HotKey& k);
   void DropTrayIcons(Handle h);
   // Shows the box without waiting; `done` gets the answer on the GUI thread.

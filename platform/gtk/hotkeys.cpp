@@ -2,7 +2,8 @@
 // root window: another X client holding the same combination makes the grab,
 // and so the registration, fail. In a Wayland session an Xwayland grab only
 // sees keys while a client window has the focus, so there the desktop portal
-// binds the key when it can; the grab stays the fallback.
+// is asked to bind the key too; the grab holds it until the portal does,
+// which may take the user's answer to a question of the desktop's.
 #include <keybinder.h>
 
 #include <climits>
@@ -41,31 +42,33 @@ bool GtkPlatform::RegisterHotKey(Handle h, int id, unsigned modifiers, unsigned 
   }
   const guint keyval = KeyvalFromVirtualKey(vk);
   if (keyval == GDK_KEY_VoidSymbol) return false;
-  // The map's node stays where it is until it is erased: keybinder keeps its address.
-  HotKey& k = hotkeys_[{h, id}] = HotKey{h, id, modifiers, vk, Accelerator(modifiers, keyval), nullptr};
-  if (IsWaylandSession()) {
-    const bool boss = id == kBossHotKeyId;
-    k.portal = PortalShortcut::Bind(boss ? "boss-key" : "hotkey-" + std::to_string(id),
-                                    boss ? "老板键" : "热键 " + std::to_string(id), PortalTrigger(modifiers, vk),
-                                    [h, id] { Instance().PostMessage(h, wm::HOTKEY, static_cast<WPARAM>(id), 0); });
-    if (k.portal) return true;
-  }
+  // The map's node stays where it is until it is erased: keybinder keeps its
+  // address, and the portal's callbacks, which end with the portal, use it.
+  HotKey& k = hotkeys_[{h, id}] = HotKey{h, id, modifiers, vk, Accelerator(modifiers, keyval), false, nullptr};
   static const bool initialised = (keybinder_init(), true);
   (void)initialised;
   if (!keybinder_bind(k.accelerator.c_str(), OnHotKey, &k)) {
     hotkeys_.erase({h, id});
     return false;
   }
+  k.grabbed = true;
+  if (IsWaylandSession()) {
+    const bool boss = id == kBossHotKeyId;
+    k.portal = PortalShortcut::Bind(
+        boss ? "boss-key" : "hotkey-" + std::to_string(id), boss ? "老板键" : "热键 " + std::to_string(id),
+        PortalTrigger(modifiers, vk), [h, id] { Instance().PostMessage(h, wm::HOTKEY, static_cast<WPARAM>(id), 0); },
+        [&k] {
+          keybinder_unbind(k.accelerator.c_str(), OnHotKey);
+          k.grabbed = false;
+        });
+  }
   return true;
 }
 
 void GtkPlatform::ReleaseHotKey(HotKey& k) {
-  if (k.portal) {
-    k.portal.reset();  // closes its session
-  } else {
-    // Accelerators are unique here, so this drops exactly this binding.
-    keybinder_unbind(k.accelerator.c_str(), OnHotKey);
-  }
+  k.portal.reset();  // closes its session
+  // Accelerators are unique here, so this drops exactly this binding.
+  if (k.grabbed) keybinder_unbind(k.accelerator.c_str(), OnHotKey);
 }
 
 void GtkPlatform::UnregisterHotKey(Handle h, int id) {

@@ -97,6 +97,15 @@ class _XImage(ctypes.Structure):
                 ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
 
 
+class _XErrorEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("display", ctypes.c_void_p), ("resourceid", ctypes.c_ulong),
+                ("serial", ctypes.c_ulong), ("error_code", ctypes.c_ubyte), ("request_code", ctypes.c_ubyte),
+                ("minor_code", ctypes.c_ubyte)]
+
+
+_XErrorHandler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.POINTER(_XErrorEvent))
+
+
 class Program:
     """One run of the program, in a temporary folder of its own."""
 
@@ -346,8 +355,8 @@ class Desktop:
                                  "rgb:-"], capture_output=True, check=True)
         return result.stdout
 
-    def _window_image(self, window, x, y, width, height):
-        """A window's own 32-bit pixels, alpha included (screenshots drop it): rows of bytes."""
+    def _x_display(self):
+        """libX11 and a connection of the tests' own to the display."""
         if self._xlib is None:
             xlib = ctypes.CDLL("libX11.so.6")
             xlib.XOpenDisplay.restype = ctypes.c_void_p
@@ -356,8 +365,43 @@ class Desktop:
             xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                                        ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
             xlib.XFree.argtypes = [ctypes.c_void_p]
+            xlib.XStringToKeysym.restype = ctypes.c_ulong
+            xlib.XStringToKeysym.argtypes = [ctypes.c_char_p]
+            xlib.XKeysymToKeycode.restype = ctypes.c_ubyte
+            xlib.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+            xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+            xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+            xlib.XGrabKey.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int,
+                                      ctypes.c_int, ctypes.c_int]
+            xlib.XUngrabKey.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_uint, ctypes.c_ulong]
+            xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+            xlib.XSetErrorHandler.restype = ctypes.c_void_p
+            xlib.XSetErrorHandler.argtypes = [ctypes.c_void_p]
             self._xlib = (xlib, xlib.XOpenDisplay(self.display.encode()))
-        xlib, display = self._xlib
+        return self._xlib
+
+    def key_grabbed(self, key):
+        """Whether a program holds an X grab of `key` (a key name, no modifiers): another
+        client's grab of it is then refused."""
+        xlib, display = self._x_display()
+        keycode = xlib.XKeysymToKeycode(display, xlib.XStringToKeysym(key.encode()))
+        refused = []
+        handler = _XErrorHandler(lambda _display, error: refused.append(error.contents.error_code) or 0)
+        previous = xlib.XSetErrorHandler(ctypes.cast(handler, ctypes.c_void_p))
+        root, grab_mode_async = xlib.XDefaultRootWindow(display), 1
+        try:
+            xlib.XGrabKey(display, keycode, 0, root, 0, grab_mode_async, grab_mode_async)
+            xlib.XSync(display, 0)
+            if not refused:
+                xlib.XUngrabKey(display, keycode, 0, root)
+                xlib.XSync(display, 0)
+        finally:
+            xlib.XSetErrorHandler(previous)
+        return bool(refused)
+
+    def _window_image(self, window, x, y, width, height):
+        """A window's own 32-bit pixels, alpha included (screenshots drop it): rows of bytes."""
+        xlib, display = self._x_display()
         z_pixmap, all_planes = 2, 0xFFFFFFFF
         image = xlib.XGetImage(display, window, x, y, width, height, all_planes, z_pixmap)
         if not image:

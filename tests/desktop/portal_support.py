@@ -9,9 +9,12 @@ answers is its mode:
   no-interface    has no GlobalShortcuts (no version property, no methods)
   create-refused  answers CreateSession with response 1
   bind-refused    answers BindShortcuts with response 1
+  asks-user       answers BindShortcuts only when the test says the user
+                  has answered, as a desktop that asks the user first
   silent          never answers CreateSession
 It records every call (and every Session.Close), and a test-only interface
-on the same object hands the record out and emits Activated on demand.
+on the same object hands the record out, answers for the user and emits
+Activated on demand.
 
 Run as a script, it is the stand-in: portal_support.py <bus address> <mode>.
 Needs dbus-python and PyGObject.
@@ -31,7 +34,7 @@ SHORTCUTS = "org.freedesktop.portal.GlobalShortcuts"
 REQUEST = "org.freedesktop.portal.Request"
 SESSION = "org.freedesktop.portal.Session"
 CONTROL = "org.lumioveyra.test.PortalControl"
-MODES = ("accept", "no-interface", "create-refused", "bind-refused", "silent")
+MODES = ("accept", "no-interface", "create-refused", "bind-refused", "asks-user", "silent")
 
 
 class PortalBus:
@@ -61,6 +64,10 @@ class PortalBus:
     def calls(self, name=None):
         """The recorded calls, [name, arguments...] each, oldest first; only `name`'s when given."""
         return [c for c in json.loads(str(self._control.Calls())) if name is None or c[0] == name]
+
+    def answer(self):
+        """The user says yes to the questions the portal has put."""
+        self._control.Answer()
 
     def activate(self, session, shortcut_id):
         self._control.Activate(session, shortcut_id)
@@ -105,6 +112,7 @@ def _serve(address, mode):
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     bus = dbus.bus.BusConnection(address)
     calls = []
+    questions = []  # the Requests waiting for the user, with their results
 
     def escaped(sender):
         return sender.lstrip(":").replace(".", "_")
@@ -158,12 +166,20 @@ def _serve(address, mode):
                     {"description": properties["description"],
                      "trigger_description": properties.get("preferred_trigger", "")}, signature="sv")))
                     for shortcut_id, properties in shortcuts], signature="(sa{sv})")
-                GLib.idle_add(respond, request, 0, {"shortcuts": bound})
+                if mode == "asks-user":
+                    questions.append((request, {"shortcuts": bound}))
+                else:
+                    GLib.idle_add(respond, request, 0, {"shortcuts": bound})
             return dbus.ObjectPath(request)
 
         @dbus.service.method(CONTROL, in_signature="", out_signature="s")
         def Calls(self):
             return json.dumps(calls)
+
+        @dbus.service.method(CONTROL, in_signature="", out_signature="")
+        def Answer(self):
+            while questions:
+                respond(questions[0][0], 0, questions.pop(0)[1])
 
         @dbus.service.method(CONTROL, in_signature="ss", out_signature="")
         def Activate(self, session, shortcut_id):

@@ -1,9 +1,11 @@
 """The boss key of the real program in a Wayland session: bound through the
 desktop portal's GlobalShortcuts (a stand-in on a private session bus), its
 Activated signal hides and brings back the launcher, and a key chosen in the
-boss-key dialog is bound in a new session after the old one is closed. Where
-the portal lacks the interface, refuses or does not answer, the X grab takes
-the key as before, and a session the portal refused to bind into is closed.
+boss-key dialog is bound in a new session after the old one is closed. The
+X grab holds the key until the portal does, however long the portal takes,
+and is dropped then; where the portal lacks the interface, refuses or does
+not answer, the grab keeps the key, and a session the portal refused to bind
+into is closed.
 
 Run as: python3 test_boss_key_portal.py <path to lumioveyra> <repo root>
 """
@@ -23,6 +25,8 @@ from test_launcher_window import HEIGHT, TITLE, WIDTH, X, Y, visible  # noqa: E4
 BOSS_KEY = "F10"  # the default boss key
 # Long enough for a hot key that would act to have acted.
 QUIET_SECONDS = 1.5
+# A user reading the desktop's question before answering it.
+USER_THINKS_SECONDS = 4
 
 
 def open_launcher(desktop, binary, portal):
@@ -33,17 +37,13 @@ def open_launcher(desktop, binary, portal):
     return program, window
 
 
-def press_until(desktop, predicate, what, timeout=15.0):
-    """F10 again and again until `predicate`: until the client has given up on the portal and
-    grabbed the key, a press goes to the focused window instead."""
-    deadline = time.monotonic() + timeout
-    while True:
-        desktop.xdo("key", BOSS_KEY)
-        try:
-            return wait_until(predicate, what, timeout=2.5)
-        except AssertionError:
-            if time.monotonic() > deadline:
-                raise
+def toggles_by_x_grab(desktop, program, window, what):
+    """F10 hides the window and brings it back through the client's X grab."""
+    wait_until(lambda: desktop.key_grabbed(BOSS_KEY), f"{what}: the client to grab F10")
+    desktop.xdo("key", BOSS_KEY)
+    wait_until(lambda: not visible(program, window), f"{what}: F10 to hide the window")
+    desktop.xdo("key", BOSS_KEY)
+    wait_until(lambda: visible(program, window), f"{what}: F10 to bring the window back")
 
 
 def stays(program, window, shown, action, what):
@@ -67,6 +67,7 @@ def test_binds_boss_key_and_activation_toggles(desktop, binary):
         assert parent == "" and bind_options.get("handle_token") not in (None, options["handle_token"]), bind[0]
 
         # The portal holds the key: no X grab beside it, which would toggle twice.
+        wait_until(lambda: not desktop.key_grabbed(BOSS_KEY), "the X grab to go once the portal holds the key")
         stays(program, window, True, lambda: desktop.xdo("key", BOSS_KEY), "F10 acted through an X grab")
         for other_session, other_id in ((session, "other-key"), (session + "x", "boss-key")):
             stays(program, window, True, lambda: portal.activate(other_session, other_id),
@@ -86,11 +87,13 @@ def test_without_the_portal_the_x_grab_takes_the_key(desktop, binary):
                                ("silent", False)):
         with PortalBus(mode) as portal:
             program, window = open_launcher(desktop, binary, portal)
-            # The client asks the portal before it grabs: wait for it to have asked.
+            # What the portal answers first ends the binding in every mode but the silent one.
             wait_until(lambda: portal.calls("Get"), f"{mode}: the client to ask for the portal's interface")
-            press_until(desktop, lambda: not visible(program, window), f"{mode}: F10 to hide the launcher")
-            desktop.xdo("key", BOSS_KEY)
-            wait_until(lambda: visible(program, window), f"{mode}: F10 to bring the launcher back")
+            if mode != "no-interface":
+                wait_until(lambda: portal.calls("CreateSession"), f"{mode}: the client to ask for a session")
+            if session_made:
+                wait_until(lambda: portal.calls("Close"), f"{mode}: the refused session to be closed")
+            toggles_by_x_grab(desktop, program, window, mode)
             assert program.running(), f"{mode}: the program ended"
             if mode == "no-interface":
                 assert not portal.calls("CreateSession"), portal.calls()
@@ -101,6 +104,23 @@ def test_without_the_portal_the_x_grab_takes_the_key(desktop, binary):
                 stays(program, window, True, lambda: portal.activate(sessions[0], "boss-key"),
                       f"{mode}: Activated in the refused session hid the launcher")
             desktop.close_programs()  # before its bus goes
+
+
+def test_a_portal_that_asks_the_user_first_is_waited_for(desktop, binary):
+    with PortalBus("asks-user") as portal:
+        program, window = open_launcher(desktop, binary, portal)
+        session = wait_until(lambda: portal.calls("BindShortcuts"), "the boss key to be bound")[0][1]
+        # While the desktop's question is open, however long, the launcher answers and the X grab has the key.
+        time.sleep(USER_THINKS_SECONDS)
+        toggles_by_x_grab(desktop, program, window, "before the answer")
+        portal.answer()
+        wait_until(lambda: not desktop.key_grabbed(BOSS_KEY), "the X grab to go once the portal answers")
+        portal.activate(session, "boss-key")
+        wait_until(lambda: not visible(program, window), "Activated to hide the launcher")
+        portal.activate(session, "boss-key")
+        wait_until(lambda: visible(program, window), "a second Activated to bring the launcher back")
+        assert not portal.calls("Close"), "the session was closed although the portal bound the key"
+        desktop.close_programs()  # before its bus goes
 
 
 def test_key_chosen_in_the_dialog_is_bound_anew(desktop, binary):
@@ -138,6 +158,7 @@ if __name__ == "__main__":
         code = run_tests([
             test_binds_boss_key_and_activation_toggles,
             test_without_the_portal_the_x_grab_takes_the_key,
+            test_a_portal_that_asks_the_user_first_is_waited_for,
             test_key_chosen_in_the_dialog_is_bound_anew,
         ])
     finally:
