@@ -58,6 +58,12 @@ GDBusConnection* KeepBus(GDBusConnection* bus) {
   return kept;
 }
 
+// Stops listening for a signal, if it was; on the thread that subscribed, a
+// signal already queued is dropped, GDBus checks the subscription first.
+void Unsubscribe(GDBusConnection* bus, guint& subscription) {
+  if (subscription) g_dbus_connection_signal_unsubscribe(bus, std::exchange(subscription, 0u));
+}
+
 // Whether an asynchronous call ended because its object went: then the
 // callback touches nothing of it.
 bool Cancelled(GError* error) {
@@ -136,9 +142,6 @@ PortalShortcut::PortalShortcut(std::string id, std::string description, std::str
 PortalShortcut::~PortalShortcut() {
   g_cancellable_cancel(cancellable_);
   g_object_unref(cancellable_);
-  // Unsubscribed on the thread that subscribed: a signal already queued is
-  // dropped, GDBus checks the subscription before it calls back.
-  if (response_subscription_) g_dbus_connection_signal_unsubscribe(bus_, response_subscription_);
   if (!request_.empty()) {
     // Withdraw the question, so no dialog stays up for a key no longer wanted.
     g_dbus_connection_call(bus_, kPortal, request_.c_str(), kRequest, "Close", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE,
@@ -151,7 +154,7 @@ void PortalShortcut::OnBus(GObject*, GAsyncResult* result, gpointer data) {
   GError* error = nullptr;
   GDBusConnection* bus = g_bus_get_finish(result, &error);
   if (!bus) {
-    if (!Cancelled(error)) static_cast<PortalShortcut*>(data)->stage_ = Stage::kGivenUp;
+    if (!Cancelled(error)) static_cast<PortalShortcut*>(data)->GiveUp();
     return;
   }
   auto* self = static_cast<PortalShortcut*>(data);
@@ -243,6 +246,7 @@ void PortalShortcut::Answered(guint32 code, GVariant* results) {
       GiveUp();
     } else {
       stage_ = Stage::kBound;
+      Unsubscribe(bus_, response_subscription_);  // nothing more to ask
       bound_();
     }
   }
@@ -270,10 +274,8 @@ void PortalShortcut::BindInSession() {
 // The portal will not hold the key: its session, if it made one, is closed.
 void PortalShortcut::GiveUp() {
   stage_ = Stage::kGivenUp;
-  if (activated_subscription_) {
-    g_dbus_connection_signal_unsubscribe(bus_, activated_subscription_);
-    activated_subscription_ = 0;
-  }
+  Unsubscribe(bus_, response_subscription_);
+  Unsubscribe(bus_, activated_subscription_);
   if (!session_.empty()) {
     CloseSession(bus_, session_);
     session_.clear();
@@ -288,7 +290,7 @@ void PortalShortcut::OnActivated(GDBusConnection*, const char*, const char*, con
   const char* id = nullptr;
   g_variant_get_child(parameters, 0, "&o", &session);
   g_variant_get_child(parameters, 1, "&s", &id);
-  if (self->stage_ == Stage::kBound && self->session_ == session && self->id_ == id) self->activated_();
+  if (self->session_ == session && self->id_ == id) self->activated_();
 }
 
 }  // namespace lv::gtk
