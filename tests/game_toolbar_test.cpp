@@ -287,8 +287,10 @@ TEST_F(GameToolbarTest, BlinkWaitsUntilTheWindowIsVisible) {
   EXPECT_EQ(game->m_pShared.use_count(), 1);
   platform().ShowWindow(h, sw::SHOW);
   desk.Advance(50);
-  EXPECT_EQ(game->m_pShared.use_count(), 2);
+  // The worker's first frame holds the state too until the GUI thread draws it.
   ASSERT_TRUE(desk.WaitForSleeps(1));
+  desk.Pump();
+  EXPECT_EQ(game->m_pShared.use_count(), 2);  // one worker
 }
 
 TEST_F(GameToolbarTest, ClosingStopsTheBlinkWithoutAnotherDrawing) {
