@@ -65,7 +65,7 @@ void Unsubscribe(GDBusConnection* bus, guint& subscription) {
 }
 
 // Whether an asynchronous call ended because its object went: then the
-// callback touches nothing of it.
+// callback touches nothing of it. Frees the error either way.
 bool Cancelled(GError* error) {
   const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
   g_error_free(error);
