@@ -8,17 +8,21 @@ namespace {
 constexpr wchar_t kServersFile[] = L"servers.ini";
 constexpr wchar_t kServersSection[] = L"servers";
 
-// Until an operator ships its own servers.ini, every service is the local
-// demo operator site, so an unconfigured client never reaches outside the
-// machine.
-constexpr wchar_t kDefaultBase[] = L"http://127.0.0.1:8080";
+// An operator's build (CMake's LV_SERVERS_INI) compiles its own addresses in,
+// so that a copy without servers.ini still reaches the operator. Any other
+// build is the demo's: every service is the local demo operator site, and an
+// unconfigured client never reaches outside the machine.
+#ifdef LV_OPERATOR_SERVERS
+const OperatorHosts kDefaults LV_OPERATOR_SERVERS;
+#else
+constexpr wchar_t kDemoBase[] = L"http://127.0.0.1:8080";
+const OperatorHosts kDefaults{kDemoBase, kDemoBase, kDemoBase, kDemoBase, kDemoBase, kDemoBase};
+#endif
 
 // The portal's pages are always reached over plain http, whatever scheme the
 // configured base address has.
 constexpr wchar_t kPortalScheme[] = L"http://";
 constexpr wchar_t kRechargeQuery[] = L"/?g=vy";
-
-const OperatorHosts kDefaults{kDefaultBase, kDefaultBase, kDefaultBase, kDefaultBase, kDefaultBase, kDefaultBase};
 
 OperatorHosts& Hosts() {
   static OperatorHosts hosts = kDefaults;

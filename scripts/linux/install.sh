@@ -8,10 +8,12 @@
 #
 # The archive's own file name is the account: the operator renames the
 # archive per player, and the program settles uid and filename from it on
-# its first start. An archive still named LumioVeyra.run is an upgrade and
-# leaves the account in static.ini alone.
+# its first start. A browser's mark of a second download, " (1)" before the
+# extension, is no part of the name. An archive still named LumioVeyra.run
+# is an upgrade and leaves the account in static.ini alone.
 #
-# Plain sh, awk and sed only: a player's machine need not have more.
+# Plain sh with awk, sed, tr and iconv only: a player's machine need not
+# have more.
 set -eu
 
 APP=lumioveyra
@@ -30,9 +32,18 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 say() { printf '%s\n' "$*"; }
 fail() { printf 'LumioVeyra: %s\n' "$*" >&2; exit 1; }
 
+# What the installer puts into $DEST, and static.ini, which the program
+# settles there. Nothing else in the folder is the installer's to remove.
+INSTALLED_FILES="$APP ChatDesk_gm.so $APP.png servers.ini uninstall.sh static.ini"
+
 uninstall() {
   rm -f "$DESKTOP_FILE" "$AUTOSTART_FILE"
-  rm -rf "$DEST"
+  for file in $INSTALLED_FILES; do
+    # A .new is an install cut short; static.ini.tmp<pid> a write of the program's.
+    rm -f "$DEST/$file" "$DEST/$file.new"
+  done
+  rm -f "$DEST"/static.ini.tmp*
+  rmdir "$DEST" 2>/dev/null || true
   # The two entry folders go too when nothing else is in them.
   rmdir "$(dirname "$DESKTOP_FILE")" "$(dirname "$AUTOSTART_FILE")" 2>/dev/null || true
   say "LumioVeyra removed."
@@ -92,17 +103,43 @@ check_libraries() {
   exit 2
 }
 
-# Sets [vy] filename to $1 and drops "start", so that the program settles
-# uid and filename anew on its next start; every other line stays as it was,
-# line ends included. Keys compare without case, as the program reads them.
+# The account in an archive's file name: the name with a browser's
+# duplicate-download mark (" (1)", "(1)", " (23)") before its extension
+# taken out, so that the second download of 12345_678.run is 12345_678.run.
+account_of() {
+  printf '%s' "$1" | LC_ALL=C sed -E 's/^(.*[^ ]) ?\([0-9]+\)(\.[^.]*)?$/\1\2/'
+}
+
+# A control character in the name would end its line in static.ini and
+# write keys of its own: such a name is refused before anything is written.
+refuse_control_characters() {
+  bytes=$(printf '%s' "$1" | wc -c)
+  if [ "$(printf '%s' "$1" | LC_ALL=C tr -d '\001-\037' | wc -c)" -ne "$bytes" ]; then
+    fail "the installer's file name holds a control character (a line break or tab, say); rename it to the account, such as 12345_678.run. Nothing was installed."
+  fi
+}
+
+# The name as the program reads static.ini: in GBK.
+gbk_of() {
+  printf '%s' "$1" | iconv -f UTF-8 -t GBK 2>/dev/null ||
+    fail "the installer's file name has characters that cannot be written in GBK; rename it to the account, such as 12345_678.run. Nothing was installed."
+}
+
+# Sets [vy] filename to $1 (GBK bytes) and drops "start", so that the
+# program settles uid and filename anew on its next start; every other line
+# stays as it was, line ends included. Keys compare without case, as the
+# program reads them. The name reaches awk through the environment, which
+# keeps it literal (awk -v would turn its backslashes into escapes), and
+# awk runs on bytes.
 set_account() {
   ini=$DEST/static.ini
   if [ ! -f "$ini" ]; then
     printf '[vy]\r\nfilename=%s\r\n' "$1" > "$ini"
     return
   fi
-  awk -v name="$1" '
+  LV_FILENAME=$1 LC_ALL=C awk '
     function key(line) { sub(/\r$/, "", line); sub(/=.*/, "", line); gsub(/[ \t]/, "", line); return tolower(line) }
+    BEGIN { name = ENVIRON["LV_FILENAME"] }
     {
       bare = $0; sub(/\r$/, "", bare)
       trimmed = bare; gsub(/^[ \t]+|[ \t]+$/, "", trimmed)
@@ -140,20 +177,30 @@ put() {
 
 install_client() {
   autostart=$1
-  check_libraries
 
   # The archive's file name: makeself exports the archive's path as
   # MS_BUNDLE to the script it runs (the archive is made with --export-conf).
-  archive=$(basename "${MS_BUNDLE:-$UNRENAMED}")
+  # Cut by expansion, not basename: a command substitution would drop a
+  # trailing line break, and basename takes a leading "-" for an option.
+  bundle=${MS_BUNDLE:-$UNRENAMED}
+  name=${bundle##*/}
+  refuse_control_characters "$name"
+  account=$(account_of "$name")
+  if [ "$account" != "$UNRENAMED" ]; then
+    ini_text=$(gbk_of "$account") || exit 1
+  fi
+  check_libraries
 
   mkdir -p "$DEST" "$(dirname "$DESKTOP_FILE")"
   put "$HERE/$APP" "$DEST/$APP" 755
   put "$HERE/ChatDesk_gm.so" "$DEST/ChatDesk_gm.so" 755
   put "$HERE/$APP.png" "$DEST/$APP.png" 644
+  # The operator's addresses: an upgrade brings the operator's current ones.
+  put "$HERE/servers.ini" "$DEST/servers.ini" 644
   put "$HERE/install.sh" "$DEST/uninstall.sh" 755
 
-  if [ "$archive" != "$UNRENAMED" ]; then
-    set_account "$archive"
+  if [ "$account" != "$UNRENAMED" ]; then
+    set_account "$ini_text"
   fi
 
   exe=$(exec_value "$DEST/$APP")
