@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Windows program: cross-builds build-win/LumioVeyra.exe with mingw-w64,
 # checks that it is one self-contained file that needs only DLLs of Windows
-# itself, packs it with its chat library into the per-user setup
-# build-win/LumioVeyra-setup.exe (NSIS), runs the Windows tests
+# itself, packs it with its chat library and the demo's servers.ini into the
+# per-user setup build-win/LumioVeyra-setup.exe (NSIS), runs the Windows tests
 # (build-win/tests/win32/lv_win32_tests.exe) under Wine and smoke-tests the
 # program there on a virtual desktop (the launcher's screenshot lands in
 # artifacts/wine-launcher.png), then installs, upgrades and uninstalls it with
@@ -39,11 +39,10 @@ for name in init ongetlok setacc setlnk; do
   grep -qE "\] $name\$" <<<"$exports" || { echo "$chat does not export $name" >&2; exit 1; }
 done
 
-# The player's setup. makensis takes paths relative to the script's folder,
-# so every input goes in as an absolute path.
-setup=build-win/LumioVeyra-setup.exe
-makensis -V2 -DEXE="$(pwd)/$exe" -DCHAT_DLL="$(pwd)/$chat" -DICON="$(pwd)/res/icon148.ico" \
-  -DOUTFILE="$(pwd)/$setup" res/installer/lumioveyra.nsi
+# The player's setup, with the demo operator site's servers.ini: a build
+# for this computer, hence --allow-loopback. The installer test builds its
+# own with the address of its own site.
+setup=$(bash scripts/windows-installer.sh --allow-loopback demo/servers.ini build-win)
 echo "$setup: $(stat -c %s "$setup") bytes"
 
 # The tests run in a Wine prefix of their own, as on a Chinese Windows (code

@@ -86,7 +86,10 @@ def test_the_activation_panel_binds_and_closes(desktop, binary):
                                                                                   "--name", ""))
     desktop.click(*inside(ACTIVATION, 340, 102))  # the account field
     desktop.xdo("type", "--delay", "40", "player2048")
-    desktop.click(*inside(ACTIVATION, 340, 140))  # the password field
+    # Tab to the password field: keys reach the page in the order they are
+    # typed, where a click's focus change can come after the typing on a
+    # loaded machine.
+    desktop.xdo("key", "Tab")
     desktop.xdo("type", "--delay", "40", "secret2048")
     desktop.xdo("key", "Return")
     wait_until(lambda: any(b.get("account") == "player2048" for b in SITE.get_json("/game/s/jihuo/log")),

@@ -1,14 +1,20 @@
 """The Windows setup, LumioVeyra-setup.exe, under Wine, as a player meets it.
 
-A copy renamed as the site hands it out (12345_678.exe) installs silently
-with /AUTOSTART into the user's %LOCALAPPDATA%\\LumioVeyra: the program, its
-chat library, static.ini naming the account and without "start", both
-shortcuts, the Run value with "-hh" and the uninstaller's registration. The
-installed program's first start settles uid=12345, filename=678, start=1.
-The unrenamed setup run over it (an upgrade) keeps the account and the boss
-key (hotkey, hotName); another account's setup, without /AUTOSTART, hands the next start the
-new account, keeps the boss key (hotkey, hotName) and adds no Run value. The silent
-uninstaller then leaves nothing behind.
+The setup is built by scripts/windows-installer.sh with a servers.ini that
+names the test's demo operator site. A second download of the copy the site
+hands out ("12345_678 (1).exe") installs silently with /AUTOSTART into the
+user's %LOCALAPPDATA%\\LumioVeyra: the program, its chat library, the
+operator's servers.ini, static.ini naming the account 12345_678.exe and
+without "start", both shortcuts, the Run value with "-hh" and the
+uninstaller's registration. The installed program's first start settles
+uid=12345, filename=678, start=1, and its start-up report reaches the packed
+operator. A setup run while the program runs fails cleanly and leaves every
+file as it was. The unrenamed setup's second download run over it (an
+upgrade) keeps the account and the boss key (hotkey, hotName); another
+account's setup, without /AUTOSTART, hands the next start the new account,
+keeps the boss key and adds no Run value. The silent uninstaller then leaves
+nothing behind. Installed into a folder of the player's that holds another
+file (/D=), the uninstaller leaves that file and the folder.
 
 A fresh Wine prefix in a temporary folder, with a home of its own so that
 Wine links no shell folder to the real one, on the virtual desktop of the
@@ -28,12 +34,16 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "desktop"))
 
 from desktop_support import run_tests, wait_until  # noqa: E402
+from game_support import Site  # noqa: E402
 
+REPO = sys.argv[2] if len(sys.argv) > 2 else os.getcwd()
 SETUP_NAME = "LumioVeyra-setup.exe"
-RENAMED = "12345_678.exe"
+RENAMED = "12345_678 (1).exe"  # a browser's name for the second download of 12345_678.exe
+UPGRADE = "LumioVeyra-setup (2).exe"
 OTHER_ACCOUNT = "23456_789.exe"
 PRODUCT = "LumioVeyra"
-INSTALLED = ("LumioVeyra.exe", "ChatDesk_gm.dll", "Uninstall.exe")
+INSTALLED = ("LumioVeyra.exe", "ChatDesk_gm.dll", "servers.ini", "Uninstall.exe")
+SETUP_FAILED = 2  # the exit code of a setup that stopped before touching a file
 RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\LumioVeyra"
 SHELL_FOLDERS = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders"
@@ -55,10 +65,10 @@ class Wine:
         subprocess.run(["wineboot", "-i"], env=self.env, check=True, timeout=300, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
 
-    def run(self, *argv, cwd=None, check=True):
+    def run(self, *argv, cwd=None, check=True, code=0):
         result = subprocess.run(["wine", *argv], env=self.env, cwd=cwd, capture_output=True,
                                 timeout=STEP_TIMEOUT)
-        if check and result.returncode != 0:
+        if check and result.returncode != code:
             raise AssertionError(f"wine {' '.join(argv)} ended with {result.returncode}: {result.stderr[-2000:]!r}")
         return result.stdout.decode("gbk", errors="replace")
 
@@ -103,18 +113,36 @@ def read_ini(path):
     return values
 
 
+def build_setup(build_dir, repo, servers_ini, folder):
+    """The setup of the built program with `servers_ini` (text) packed beside it, built in `folder`."""
+    for name in ("LumioVeyra.exe", "ChatDesk_gm.dll"):
+        shutil.copy2(os.path.join(build_dir, name), folder)
+    servers = os.path.join(folder, "servers.ini")
+    with open(servers, "w") as f:
+        f.write(servers_ini)
+    subprocess.run(["bash", os.path.join(repo, "scripts", "windows-installer.sh"), "--allow-loopback", servers,
+                    folder], check=True, stdout=subprocess.DEVNULL, timeout=300)
+    return os.path.join(folder, SETUP_NAME)
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def test_setup_installs_settles_upgrades_and_uninstalls(desktop, build_dir):
-    setup = os.path.join(build_dir, SETUP_NAME)
-    assert os.path.isfile(setup), f"{setup} was not built"
     folder = tempfile.mkdtemp(prefix="lv-setup-")
+    site = Site(REPO)
     wine = None
     try:
+        build = os.path.join(folder, "build")
+        os.makedirs(build)
+        setup = build_setup(build_dir, REPO, site.servers_ini(), build)
         wine = Wine(desktop, folder)
         downloads = os.path.join(folder, "downloads")
         os.makedirs(downloads)
-        shutil.copy2(setup, os.path.join(downloads, RENAMED))
-        shutil.copy2(setup, os.path.join(downloads, SETUP_NAME))
-        shutil.copy2(setup, os.path.join(downloads, OTHER_ACCOUNT))
+        for name in (RENAMED, UPGRADE, OTHER_ACCOUNT):
+            shutil.copy2(setup, os.path.join(downloads, name))
 
         # --- A fresh install from the renamed setup, silent, with /AUTOSTART.
         wine.run(RENAMED, "/S", "/AUTOSTART", cwd=downloads)
@@ -125,9 +153,10 @@ def test_setup_installs_settles_upgrades_and_uninstalls(desktop, build_dir):
         for name in ("LumioVeyra.exe", "ChatDesk_gm.dll"):
             with open(os.path.join(build_dir, name), "rb") as a, open(os.path.join(install, name), "rb") as b:
                 assert a.read() == b.read(), f"the installed {name} differs from the built one"
+        assert read_bytes(os.path.join(install, "servers.ini")) == site.servers_ini().encode()
         ini = os.path.join(install, "static.ini")
         values = read_ini(ini)
-        assert values.get("filename") == RENAMED, f"static.ini after the renamed setup: {values}"
+        assert values.get("filename") == "12345_678.exe", f"static.ini after the renamed setup: {values}"
         assert "start" not in values, f"the renamed setup left 'start' in static.ini: {values}"
 
         shortcuts = []
@@ -150,7 +179,8 @@ def test_setup_installs_settles_upgrades_and_uninstalls(desktop, build_dir):
         assert wine.reg_value(UNINSTALL_KEY, "InstallLocation") == install_win
         assert (wine.reg_value(UNINSTALL_KEY, "DisplayIcon") or "").startswith(install_win + "\\LumioVeyra.exe")
 
-        # --- The installed program's first start settles the account.
+        # --- The installed program's first start settles the account, and
+        # its start-up report reaches the operator that the setup packed.
         log = open(os.path.join(folder, "program.log"), "wb")
         program = subprocess.Popen(["wine", "LumioVeyra.exe"], cwd=install, env=wine.env, stdout=log,
                                    stderr=subprocess.STDOUT)
@@ -158,19 +188,33 @@ def test_setup_installs_settles_upgrades_and_uninstalls(desktop, build_dir):
         try:
             wait_until(lambda: all(read_ini(ini).get(k) == v for k, v in settled.items()),
                        f"the program to settle {settled} in static.ini", STEP_TIMEOUT, 0.5)
+            report = wait_until(lambda: site.get_json("/receive/reports"), "the start-up report", STEP_TIMEOUT,
+                                0.5)[0]
+            assert report["valid"] and "12345" in report["line"], report
+
+            # --- A setup while the program runs from the folder: it stops with
+            # an error and touches nothing (the marked servers.ini stays).
+            with open(os.path.join(install, "servers.ini"), "ab") as f:
+                f.write(b"; the installed copy\r\n")
+            before = {name: read_bytes(os.path.join(install, name)) for name in os.listdir(install)}
+            wine.run(UPGRADE, "/S", cwd=downloads, code=SETUP_FAILED)
+            after = {name: read_bytes(os.path.join(install, name)) for name in os.listdir(install)}
+            assert after == before, "the setup changed files of the running program's folder"
         finally:
             wine.end_all()
             program.wait(10)
             log.close()
 
-        # --- The unrenamed setup over it is an upgrade: account and boss key stay.
+        # --- The unrenamed setup's second download over it is an upgrade:
+        # account and boss key stay, the operator's servers.ini is renewed.
         with open(ini, "ab") as f:
             f.write(b"hotkey=120\r\nhotName=F9\r\n")
         assert read_ini(ini).get("hotkey") == "120"
-        wine.run(SETUP_NAME, "/S", cwd=downloads)
+        wine.run(UPGRADE, "/S", cwd=downloads)
         values = read_ini(ini)
         for key, value in {**settled, "hotkey": "120", "hotName": "F9"}.items():
             assert values.get(key) == value, f"the upgrade changed {key}: {values}"
+        assert read_bytes(os.path.join(install, "servers.ini")) == site.servers_ini().encode()
 
         # --- Another account's setup over it, without /AUTOSTART, after the
         # player has turned starting with Windows off: the next start settles
@@ -191,9 +235,25 @@ def test_setup_installs_settles_upgrades_and_uninstalls(desktop, build_dir):
             assert not os.path.exists(lnk), f"{lnk} is left"
         assert wine.reg_value(RUN_KEY, PRODUCT) is None, "the Run value is left"
         assert not wine.key_exists(UNINSTALL_KEY), "the uninstall key is left"
+
+        # --- Into a folder of the player's that holds another file: the
+        # uninstaller takes what the setup put there and leaves the rest.
+        games_win = "C:\\Games"
+        games = wine.unix_path(games_win)
+        os.makedirs(games)
+        with open(os.path.join(games, "save.dat"), "wb") as f:
+            f.write(b"the player's")
+        wine.run(OTHER_ACCOUNT, "/S", f"/D={games_win}", cwd=downloads)
+        for name in INSTALLED + ("static.ini",):
+            assert os.path.isfile(os.path.join(games, name)), f"{name} is not in {games}"
+        wine.run(games_win + "\\Uninstall.exe", "/S")
+        wait_until(lambda: os.listdir(games) == ["save.dat"], f"the uninstaller to leave only save.dat in {games}",
+                   STEP_TIMEOUT, 0.5)
+        assert read_bytes(os.path.join(games, "save.dat")) == b"the player's"
     finally:
         if wine:
             wine.end_all()
+        site.close()
         shutil.rmtree(folder, ignore_errors=True)
 
 
