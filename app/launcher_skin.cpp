@@ -36,10 +36,12 @@ void CopyIn(Surface& to, const Surface& patch, const Rect& r) {
 // premultiplied pixels blend onto nothing unchanged.
 LauncherSkin::LauncherSkin(Surface background) : composed_(std::make_shared<Surface>(std::move(background))) {}
 
-std::shared_ptr<const Surface> LauncherSkin::Compose(const std::vector<Button>& buttons) {
+LauncherSkin::Composed LauncherSkin::Compose(const std::vector<Button>& buttons) {
+  Rect changed;
   if (drawn_states_.empty()) {
     under_.resize(buttons.size());
     drawn_states_.assign(buttons.size(), -1);
+    changed = Rect{0, 0, composed_->width, composed_->height};
   }
   for (std::size_t i = 0; i < buttons.size(); ++i) {
     const Button& b = buttons[i];
@@ -53,8 +55,9 @@ std::shared_ptr<const Surface> LauncherSkin::Compose(const std::vector<Button>& 
       BlendInto(*composed_, b.image->pixels, VerticalFrame(b.rect.Width(), b.rect.Height(), b.state), b.rect);
     }
     drawn_states_[i] = b.state;
+    changed = Union(changed, ClipTo(*composed_, b.rect));
   }
-  return composed_;
+  return {composed_, changed};
 }
 
 }  // namespace lv

@@ -25,10 +25,15 @@ class LauncherSkin {
   // Takes the background's pixels, without a copy.
   explicit LauncherSkin(Surface background);
 
+  struct Composed {
+    std::shared_ptr<const Surface> surface;
+    Rect changed;  // what differs from the last call's surface: all of it on the first call
+  };
+
   // The surface, of the background's size: the same buffer on every call,
   // changed in place. Every call passes the same buttons, which must not
   // overlap, with the same rectangles.
-  std::shared_ptr<const Surface> Compose(const std::vector<Button>& buttons);
+  Composed Compose(const std::vector<Button>& buttons);
 
  private:
   std::shared_ptr<Surface> composed_;

@@ -199,13 +199,13 @@ void CMainWnd::UpdateSkin() {
   std::vector<LauncherSkin::Button> buttons;
   buttons.reserve(m_areas.size());
   for (const Area& a : m_areas) buttons.push_back({a.image->get(), *a.rect, *a.state});
-  std::shared_ptr<const Surface> surface = m_skin->Compose(buttons);
+  LauncherSkin::Composed composed = m_skin->Compose(buttons);
   Platform& p = platform();
   const Handle h = GetSafeHwnd();
   const std::uint32_t ex = p.GetExStyle(h);
   if (!(ex & ws::EX_LAYERED)) p.SetExStyle(h, ex | ws::EX_LAYERED);
   const Rect r = p.GetWindowRect(h);
-  p.UpdateLayeredWindow(h, std::move(surface), Point{r.left, r.top});
+  p.UpdateLayeredWindow(h, std::move(composed.surface), Point{r.left, r.top}, composed.changed);
 }
 
 CMainWnd::Area* CMainWnd::AreaAt(Point pt) {

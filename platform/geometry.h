@@ -31,6 +31,14 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
+// The smallest rectangle that holds both; an empty one adds nothing.
+inline Rect Union(const Rect& a, const Rect& b) {
+  if (a.IsEmpty()) return b;
+  if (b.IsEmpty()) return a;
+  return Rect{a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
+              a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
+}
+
 // A floating-point layout box for text; zero width and height means "no box".
 struct RectF {
   float x = 0;

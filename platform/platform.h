@@ -218,8 +218,11 @@ class Platform {
   // Puts a whole per-pixel-alpha surface on screen at `dest` (screen
   // coordinates) for a window with ws::EX_LAYERED. The window may keep the
   // surface to show it again instead of a copy of its own, so the caller
-  // changes its pixels only to update the window with it again.
-  virtual void UpdateLayeredWindow(Handle h, std::shared_ptr<const Surface> surface, Point dest) = 0;
+  // changes its pixels only to update the window with it again; `changed`
+  // then holds every pixel that differs from the last update (a surface new
+  // to the window counts as changed everywhere).
+  virtual void UpdateLayeredWindow(Handle h, std::shared_ptr<const Surface> surface, Point dest,
+                                   const Rect& changed) = 0;
   virtual std::optional<Surface> DecodePng(std::span<const std::uint8_t> bytes) = 0;
   virtual bool FontFamilyExists(const std::wstring& family) = 0;
 

@@ -42,7 +42,7 @@ BUILD = os.path.join(REPO, "build")
 SETTLE_S = 2       # from the page's load to the memory reading
 REST_S = 30        # the client at rest, game window open
 FPS_WAIT_S = 20    # the game page's count takes 6 s
-GOALS = {"start": 1.05, "pss_mb": 10.0, "fps": 0.97, "rest_cpu": 1.0}
+GOALS = {"start": 1.05, "pss_mb": 10.0, "fps": 0.97, "rest_cpu": 1.0, "hover_less": 20}
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
 
@@ -197,11 +197,15 @@ def rest_run(desktop, site, marks, binary):
 # --- The skin's composition --------------------------------------------------
 
 def composition():
-    """Google Benchmark's real time, in µs, of the skin's first composition and of a plain copy."""
-    out = subprocess.run([os.path.join(BUILD, "benchmarks", "lv_benchmarks"),
-                          "--benchmark_filter=BM_ComposeFirstCall|BM_CopySurface", "--benchmark_format=json"],
-                         capture_output=True, text=True, check=True).stdout
-    return {b["name"]: b["real_time"] for b in json.loads(out)["benchmarks"]}
+    """Google Benchmark's real time, in µs, of the skin's first composition and of a plain copy, and of a
+    hover change with the GTK desktop's input shape, updated or worked out from the whole surface."""
+    times = {}
+    for program, benchmarks in (("lv_benchmarks", "BM_ComposeFirstCall|BM_CopySurface"),
+                                ("lv_gtk_benchmarks", "BM_HoverInputShape|BM_HoverWholeInputShape")):
+        out = subprocess.run([os.path.join(BUILD, "benchmarks", program), f"--benchmark_filter={benchmarks}",
+                              "--benchmark_format=json"], capture_output=True, text=True, check=True).stdout
+        times.update({b["name"]: b["real_time"] for b in json.loads(out)["benchmarks"]})
+    return times
 
 
 # --- The chart ---------------------------------------------------------------
@@ -256,7 +260,7 @@ def build():
     if not os.path.exists(os.path.join(BUILD, "CMakeCache.txt")):
         subprocess.run(["cmake", "-S", REPO, "-B", BUILD, "-DCMAKE_BUILD_TYPE=RelWithDebInfo"], check=True)
     subprocess.run(["cmake", "--build", BUILD, "-j", str(os.cpu_count() or 1), "--target", "lumioveyra", "chatdesk",
-                    "lv_bare_webview", "lv_benchmarks"], check=True)
+                    "lv_bare_webview", "lv_benchmarks", "lv_gtk_benchmarks"], check=True)
 
 
 def median_of(runs, key):
@@ -314,6 +318,7 @@ def report(clients, bares, rest, stalls, compose, chart_path):
     pss_more = statistics.median(c["pss"] - b["pss"] for c, b in zip(clients, bares))
     fps_ratio = statistics.median(c["fps"] / b["fps"] for c, b in zip(clients, bares))
     first, copy = compose["BM_ComposeFirstCall"], compose["BM_CopySurface"]
+    hover, whole = compose["BM_HoverInputShape"], compose["BM_HoverWholeInputShape"]
     print(f"\nmedians of {len(clients)} runs each; game pages that stalled and ran again: {stalls}")
     print(f"  client {describe(client)}\n  bare   {describe(bare)}")
     verdicts = [
@@ -326,6 +331,8 @@ def report(clients, bares, rest, stalls, compose, chart_path):
          rest < GOALS["rest_cpu"]),
         (f"first composition / copy        {first:.0f} us / {copy:.0f} us = {first / copy:.2f}  goal <= 2",
          first <= 2 * copy),
+        (f"hover repaint / whole shape     {hover:.0f} us / {whole:.0f} us = 1/{whole / hover:.0f}  "
+         f"goal <= 1/{GOALS['hover_less']}", whole >= GOALS["hover_less"] * hover),
     ]
     for text, met in verdicts:
         print(f"  {'met   ' if met else 'MISSED'} {text}")

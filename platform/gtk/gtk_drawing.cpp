@@ -4,7 +4,6 @@
 // draw, under the child controls.
 #include <pango/pangocairo.h>
 
-#include <cstring>
 
 #include "platform/gtk/gtk_canvas.h"
 #include "platform/gtk/gtk_platform.h"
@@ -16,38 +15,6 @@ namespace {
 
 // Bigger than any window: "the whole window", whatever its size.
 constexpr cairo_rectangle_int_t kWholeWindow{0, 0, 1 << 15, 1 << 15};
-
-// Clicks pass through the pixels with alpha 0, as through a layered
-// window's transparent parts.
-std::vector<std::uint32_t> InputMask(const Surface& surface) {
-  const int words = (surface.width + 31) / 32;
-  std::vector<std::uint32_t> mask(static_cast<std::size_t>(words) * surface.height, 0u);
-  for (int y = 0; y < surface.height; ++y) {
-    const std::uint32_t* row = surface.Row(y);
-    std::uint32_t* bits = mask.data() + static_cast<std::size_t>(y) * words;
-    for (int x = 0; x < surface.width; ++x) {
-      // cairo's A1 pixels run in the bit order of the machine's words.
-      if (row[x] >> 24) bits[x / 32] |= G_BYTE_ORDER == G_LITTLE_ENDIAN ? 1u << (x % 32) : 0x80000000u >> (x % 32);
-    }
-  }
-  return mask;
-}
-
-cairo_region_t* RegionFromMask(const std::vector<std::uint32_t>& mask, int width, int height) {
-  cairo_surface_t* a1 = cairo_image_surface_create(CAIRO_FORMAT_A1, width, height);
-  cairo_surface_flush(a1);
-  const int stride = cairo_image_surface_get_stride(a1);
-  const int words = (width + 31) / 32;
-  unsigned char* data = cairo_image_surface_get_data(a1);
-  for (int y = 0; y < height; ++y) {
-    std::memcpy(data + static_cast<std::size_t>(y) * stride, mask.data() + static_cast<std::size_t>(y) * words,
-                static_cast<std::size_t>(words) * 4);
-  }
-  cairo_surface_mark_dirty(a1);
-  cairo_region_t* region = gdk_cairo_region_create_from_surface(a1);
-  cairo_surface_destroy(a1);
-  return region;
-}
 
 }  // namespace
 
@@ -173,11 +140,17 @@ void GtkPlatform::DrawOnWindow(Handle h, std::function<void(Canvas&)> draw) {
 
 // The launcher places its window itself (MoveWindow), so the destination
 // only repeats where the window already is.
-void GtkPlatform::UpdateLayeredWindow(Handle h, std::shared_ptr<const Surface> surface, Point) {
+void GtkPlatform::UpdateLayeredWindow(Handle h, std::shared_ptr<const Surface> surface, Point,
+                                      const Rect& changed) {
   NativeWindow* w = FindTopLevel(h);
   if (!w || !surface || surface->pixels.empty()) return;
   if (surface == w->layered) {
-    cairo_surface_mark_dirty(w->back);
+    // Hover changes redraw the skin on every mouse move: only what changed
+    // is looked at and drawn again.
+    if (changed.IsEmpty()) return;
+    cairo_surface_mark_dirty_rectangle(w->back, changed.left, changed.top, changed.Width(), changed.Height());
+    if (w->input_shape.Update(*w->layered, changed)) ApplyInputShape(*w);
+    gtk_widget_queue_draw_area(w->layer, changed.left, changed.top, changed.Width(), changed.Height());
   } else {
     // The window shows the surface's own pixels, which have cairo's ARGB32
     // layout: no copy of the whole skin, and none on every update. cairo
@@ -187,24 +160,14 @@ void GtkPlatform::UpdateLayeredWindow(Handle h, std::shared_ptr<const Surface> s
     w->back = cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, surface->width, surface->height,
                                                   surface->width * static_cast<int>(sizeof(std::uint32_t)));
     w->layered = std::move(surface);
-  }
-  const Surface& shown = *w->layered;
-  // Hover changes redraw the skin on every mouse move; the shape changes
-  // only when the alpha does.
-  std::vector<std::uint32_t> mask = InputMask(shown);
-  if (mask != w->input_mask) {
-    w->input_mask = std::move(mask);
+    w->input_shape.Reset(*w->layered);
     ApplyInputShape(*w);
+    gtk_widget_queue_draw(w->layer);
   }
-  gtk_widget_queue_draw(w->layer);
 }
 
 void GtkPlatform::ApplyInputShape(NativeWindow& w) {
-  if (w.input_mask.empty() || !w.back) return;
-  cairo_region_t* region =
-      RegionFromMask(w.input_mask, cairo_image_surface_get_width(w.back), cairo_image_surface_get_height(w.back));
-  gtk_widget_input_shape_combine_region(w.widget, region);
-  cairo_region_destroy(region);
+  if (cairo_region_t* region = w.input_shape.region()) gtk_widget_input_shape_combine_region(w.widget, region);
 }
 
 gboolean GtkPlatform::OnMapped(GtkWidget*, GdkEvent*, gpointer data) {

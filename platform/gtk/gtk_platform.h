@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/common/table_platform.h"
+#include "platform/gtk/input_shape.h"
 #include "platform/gtk/global_shortcuts.h"
 #include "platform/gtk/gui_queue.h"
 #include "platform/gtk/status_notifier.h"
@@ -82,7 +83,8 @@ class GtkPlatform : public TablePlatform {
 
   std::unique_ptr<Canvas> BeginPaint(Handle h) override;
   void DrawOnWindow(Handle h, std::function<void(Canvas&)> draw) override;
-  void UpdateLayeredWindow(Handle h, std::shared_ptr<const Surface> surface, Point dest) override;
+  void UpdateLayeredWindow(Handle h, std::shared_ptr<const Surface> surface, Point dest,
+                           const Rect& changed) override;
   std::optional<Surface> DecodePng(std::span<const std::uint8_t> bytes) override;
   bool FontFamilyExists(const std::wstring& family) override;
 
@@ -130,7 +132,7 @@ class GtkPlatform : public TablePlatform {
     std::shared_ptr<const Surface> layered;  // the last layered surface, whose pixels `back` shows
     cairo_region_t* invalid = nullptr;      // what the next WM_PAINT must draw
     cairo_t* painting = nullptr;            // set while WM_PAINT runs
-    std::vector<std::uint32_t> input_mask;  // a layered window's clickable pixels, one bit each
+    InputShape input_shape;                 // a layered window's clickable pixels
     // Set by SetParent: the window whose child layer now holds this window's
     // layer, which then shows it instead of its own GtkWindow.
     Handle host = 0;

@@ -444,7 +444,7 @@ void HeadlessPlatform::DrawOnWindow(Handle h, std::function<void(Canvas&)> draw)
   });
 }
 
-void HeadlessPlatform::UpdateLayeredWindow(Handle h, std::shared_ptr<const Surface> surface, Point dest) {
+void HeadlessPlatform::UpdateLayeredWindow(Handle h, std::shared_ptr<const Surface> surface, Point dest, const Rect&) {
   if (!IsWindow(h) || !surface) return;
   WindowState& s = states_[h];
   ++s.layered_updates;

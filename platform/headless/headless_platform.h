@@ -200,7 +200,8 @@ class HeadlessPlatform : public TablePlatform {
   Rect GetWorkArea() override { return work_area_; }
   std::unique_ptr<Canvas> BeginPaint(Handle h) override;
   void DrawOnWindow(Handle h, std::function<void(Canvas&)> draw) override;
-  void UpdateLayeredWindow(Handle h, std::shared_ptr<const Surface> surface, Point dest) override;
+  void UpdateLayeredWindow(Handle h, std::shared_ptr<const Surface> surface, Point dest,
+                           const Rect& changed) override;
   std::optional<Surface> DecodePng(std::span<const std::uint8_t> bytes) override;
   bool FontFamilyExists(const std::wstring& family) override;
   std::unique_ptr<BrowserPane> CreateBrowserPane(Handle parent, const Rect& rect, int control_id,

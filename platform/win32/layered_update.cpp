@@ -6,8 +6,9 @@
 
 namespace lv::win32 {
 
-void Win32Platform::UpdateLayeredWindow(Handle h, std::shared_ptr<const Surface> shown, Point dest) {
-  // The system keeps its own copy of what a layered window shows.
+void Win32Platform::UpdateLayeredWindow(Handle h, std::shared_ptr<const Surface> shown, Point dest, const Rect&) {
+  // The system keeps its own copy of what a layered window shows, made anew
+  // from the whole surface.
   const HWND hwnd = HwndOf(h);
   if (!hwnd || !shown || shown->pixels.empty()) return;
   const Surface& surface = *shown;

@@ -95,7 +95,8 @@ class Win32Platform : public Platform {
 
   std::unique_ptr<Canvas> BeginPaint(Handle h) override;
   void DrawOnWindow(Handle h, std::function<void(Canvas&)> draw) override;
-  void UpdateLayeredWindow(Handle h, std::shared_ptr<const Surface> surface, Point dest) override;
+  void UpdateLayeredWindow(Handle h, std::shared_ptr<const Surface> surface, Point dest,
+                           const Rect& changed) override;
   std::optional<Surface> DecodePng(std::span<const std::uint8_t> bytes) override;
   bool FontFamilyExists(const std::wstring& family) override;
 
