@@ -97,6 +97,7 @@ TEST_F(LauncherTest, WithoutItsBackgroundTheLauncherDoesNotOpenAndItsPageWindowG
 TEST_F(LauncherTest, HoverShowsTheSecondFrameOfExactlyOneButton) {
   Start();
   const Surface normal = st().layered_surface;
+  EXPECT_EQ(st().layered_changed, (Rect{0, 0, 1200, 800}));
   Move(1030, 220);  // close
   EXPECT_EQ(launcher->m_nCloseState, 1);
   EXPECT_EQ(desk.cursor(), Cursor::Hand);
@@ -110,10 +111,13 @@ TEST_F(LauncherTest, HoverShowsTheSecondFrameOfExactlyOneButton) {
     for (int x = 1025; x < 1053; ++x) expected.Row(y)[x] = background->pixels.At(x, y);
   BlendInto(expected, launcher->m_pImgClose->pixels, Rect{0, 28, 28, 56}, Rect{1025, 213, 1053, 241});
   EXPECT_TRUE(hover.pixels == expected.pixels);
+  // The update names what changed, so the desktop need look nowhere else.
+  EXPECT_EQ(st().layered_changed, (Rect{1025, 213, 1053, 241}));
 
   Move(400, 230);  // onto the site link: close goes back to normal
   EXPECT_EQ(launcher->m_nCloseState, 0);
   EXPECT_EQ(launcher->m_nSiteState, 1);
+  EXPECT_EQ(st().layered_changed, (Rect{367, 213, 1053, 255}));  // both buttons
   Move(10, 10);  // nowhere: all back, the surface equals the first one
   EXPECT_EQ(launcher->m_nSiteState, 0);
   EXPECT_TRUE(st().layered_surface.pixels == normal.pixels);

@@ -444,12 +444,14 @@ void HeadlessPlatform::DrawOnWindow(Handle h, std::function<void(Canvas&)> draw)
   });
 }
 
-void HeadlessPlatform::UpdateLayeredWindow(Handle h, std::shared_ptr<const Surface> surface, Point dest, const Rect&) {
+void HeadlessPlatform::UpdateLayeredWindow(Handle h, std::shared_ptr<const Surface> surface, Point dest,
+                                           const Rect& changed) {
   if (!IsWindow(h) || !surface) return;
   WindowState& s = states_[h];
   ++s.layered_updates;
   s.layered_surface = *surface;  // a copy: tests compare one update with the next
   s.layered_dest = dest;
+  s.layered_changed = changed;
 }
 
 std::optional<Surface> HeadlessPlatform::DecodePng(std::span<const std::uint8_t> bytes) {

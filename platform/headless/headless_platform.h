@@ -47,6 +47,7 @@ struct WindowState {
   int layered_updates = 0;
   Surface layered_surface;
   Point layered_dest;
+  Rect layered_changed;  // what the last update said had changed
   bool tracking_leave = false;
   bool child = false;  // made the child of its parent window by SetParent
 };
