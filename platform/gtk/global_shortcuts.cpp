@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/gtk/gdk_keys.h"
+#include "platform/gtk/session_bus.h"
 #include "platform/winmsg.h"
 
 namespace lv::gtk {
@@ -50,10 +51,15 @@ void CloseSession(GDBusConnection* bus, const std::string& session) {
 
 // The session bus is connected once and kept: a connection whose last
 // reference goes drops what it has not sent yet, a session's Close among
-// it, and the next one would be another client to the portal.
+// it, and the next one would be another client to the portal. Its end (the
+// bus going away) leaves the key to the X grab; GIO's default would end the
+// program.
 GDBusConnection* KeepBus(GDBusConnection* bus) {
   static GDBusConnection* kept = nullptr;
-  if (!kept) return kept = bus;
+  if (!kept) {
+    g_dbus_connection_set_exit_on_close(bus, FALSE);
+    return kept = bus;
+  }
   g_object_unref(bus);  // the same process-wide connection, referenced again
   return kept;
 }
@@ -62,14 +68,6 @@ GDBusConnection* KeepBus(GDBusConnection* bus) {
 // signal already queued is dropped, GDBus checks the subscription first.
 void Unsubscribe(GDBusConnection* bus, guint& subscription) {
   if (subscription) g_dbus_connection_signal_unsubscribe(bus, std::exchange(subscription, 0u));
-}
-
-// Whether an asynchronous call ended because its object went: then the
-// callback touches nothing of it. Frees the error either way.
-bool Cancelled(GError* error) {
-  const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-  g_error_free(error);
-  return cancelled;
 }
 
 // A string or object-path entry of a vardict.
@@ -122,57 +120,78 @@ std::string PortalTrigger(unsigned modifiers, unsigned vk) {
 }
 
 std::unique_ptr<PortalShortcut> PortalShortcut::Bind(std::string id, std::string description, std::string trigger,
-                                                     std::function<void()> activated, std::function<void()> bound) {
+                                                     std::function<void()> activated,
+                                                     std::function<void(bool)> holds) {
   if (trigger.empty()) return nullptr;
   std::unique_ptr<PortalShortcut> out(new PortalShortcut(std::move(id), std::move(description), std::move(trigger),
-                                                         std::move(activated), std::move(bound)));
+                                                         std::move(activated), std::move(holds)));
   g_bus_get(G_BUS_TYPE_SESSION, out->cancellable_, OnBus, out.get());
   return out;
 }
 
 PortalShortcut::PortalShortcut(std::string id, std::string description, std::string trigger,
-                               std::function<void()> activated, std::function<void()> bound)
+                               std::function<void()> activated, std::function<void(bool)> holds)
     : id_(std::move(id)),
       description_(std::move(description)),
       trigger_(std::move(trigger)),
       activated_(std::move(activated)),
-      bound_(std::move(bound)),
+      holds_(std::move(holds)),
       cancellable_(g_cancellable_new()) {}
 
 PortalShortcut::~PortalShortcut() {
   g_cancellable_cancel(cancellable_);
   g_object_unref(cancellable_);
+  if (!bus_) return;  // still connecting, which the cancel ended
+  g_bus_unwatch_name(watch_);
   if (!request_.empty()) {
     // Withdraw the question, so no dialog stays up for a key no longer wanted.
     g_dbus_connection_call(bus_, kPortal, request_.c_str(), kRequest, "Close", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE,
                            -1, nullptr, nullptr, nullptr);
   }
-  GiveUp();
+  EndSession(true);
 }
 
 void PortalShortcut::OnBus(GObject*, GAsyncResult* result, gpointer data) {
   GError* error = nullptr;
   GDBusConnection* bus = g_bus_get_finish(result, &error);
   if (!bus) {
-    if (!Cancelled(error)) static_cast<PortalShortcut*>(data)->GiveUp();
+    EndedByCancel(error);  // gone, or no bus to be had: the X grab keeps the key either way
     return;
   }
   auto* self = static_cast<PortalShortcut*>(data);
   self->bus_ = KeepBus(bus);
+  // Binds with the portal there now (started if need be) and with every one
+  // that appears later; the name going, the connection's end included,
+  // ends what the portal held.
+  self->watch_ = g_bus_watch_name_on_connection(self->bus_, kPortal, G_BUS_NAME_WATCHER_FLAGS_AUTO_START,
+                                                OnPortalAppeared, OnPortalVanished, self, nullptr);
+}
+
+void PortalShortcut::OnPortalAppeared(GDBusConnection*, const char*, const char*, gpointer self) {
+  static_cast<PortalShortcut*>(self)->Start();
+}
+
+void PortalShortcut::OnPortalVanished(GDBusConnection*, const char*, gpointer self) {
+  static_cast<PortalShortcut*>(self)->GiveUp(false);  // its sessions went with it
+}
+
+void PortalShortcut::Start() {
+  // What was asked of a portal that has left is of no interest any more.
+  g_cancellable_cancel(cancellable_);
+  g_object_unref(cancellable_);
+  cancellable_ = g_cancellable_new();
   // Whether the portal offers GlobalShortcuts at all: its version property.
-  g_dbus_connection_call(self->bus_, kPortal, kPortalPath, "org.freedesktop.DBus.Properties", "Get",
+  stage_ = Stage::kAskingVersion;
+  g_dbus_connection_call(bus_, kPortal, kPortalPath, "org.freedesktop.DBus.Properties", "Get",
                          g_variant_new("(ss)", kShortcuts, "version"), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE,
-                         -1, self->cancellable_, OnVersion, self);
+                         -1, cancellable_, OnVersion, new Asked{this, stage_});
 }
 
 void PortalShortcut::OnVersion(GObject* bus, GAsyncResult* result, gpointer data) {
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
-  if (!reply) {
-    if (!Cancelled(error)) static_cast<PortalShortcut*>(data)->GiveUp();
-    return;
-  }
-  auto* self = static_cast<PortalShortcut*>(data);
+  const Asked asked = TakeAsked(data);
+  GVariant* reply = ReplyTo(asked, bus, result);
+  if (!reply) return;
+  PortalShortcut* self = asked.self;
   GVariant* version = nullptr;
   g_variant_get(reply, "(v)", &version);
   const bool offered = g_variant_is_of_type(version, G_VARIANT_TYPE_UINT32) && g_variant_get_uint32(version) >= 1;
@@ -197,21 +216,31 @@ void PortalShortcut::Ask(const char* method, const std::string& token, GVariant*
                          G_DBUS_CALL_FLAGS_NONE, -1, cancellable_, OnAsked, new Asked{this, stage_});
 }
 
-void PortalShortcut::OnAsked(GObject* bus, GAsyncResult* result, gpointer data) {
-  const Asked asked = *static_cast<Asked*>(data);
-  delete static_cast<Asked*>(data);
+PortalShortcut::Asked PortalShortcut::TakeAsked(gpointer data) {
+  std::unique_ptr<Asked> asked(static_cast<Asked*>(data));
+  return *asked;
+}
+
+GVariant* PortalShortcut::ReplyTo(const Asked& asked, GObject* bus, GAsyncResult* result) {
   GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
   if (!reply) {
-    if (!Cancelled(error) && asked.self->stage_ == asked.stage) {
-      asked.self->request_.clear();
-      asked.self->GiveUp();
-    }
-    return;
+    if (!EndedByCancel(error) && asked.self->stage_ == asked.stage) asked.self->GiveUp();
+    return nullptr;
   }
-  // A portal older than handle_token puts the Request elsewhere; where the
-  // answer came first, the question has moved on already.
-  if (asked.self->stage_ == asked.stage && !asked.self->request_.empty()) {
+  if (asked.self->stage_ != asked.stage) {  // the portal's answer came first: the question has moved on
+    g_variant_unref(reply);
+    return nullptr;
+  }
+  return reply;
+}
+
+void PortalShortcut::OnAsked(GObject* bus, GAsyncResult* result, gpointer data) {
+  const Asked asked = TakeAsked(data);
+  GVariant* reply = ReplyTo(asked, bus, result);
+  if (!reply) return;
+  // A portal older than handle_token puts the Request elsewhere.
+  if (!asked.self->request_.empty()) {
     const char* path = nullptr;
     g_variant_get(reply, "(&o)", &path);
     asked.self->request_ = path;
@@ -239,6 +268,9 @@ void PortalShortcut::Answered(guint32 code, GVariant* results) {
     if (session_.empty()) {
       GiveUp();
     } else {
+      closed_subscription_ =
+          g_dbus_connection_signal_subscribe(bus_, kPortal, kSession, "Closed", session_.c_str(), nullptr,
+                                             G_DBUS_SIGNAL_FLAGS_NONE, OnSessionClosed, this, nullptr);
       BindInSession();
     }
   } else if (stage_ == Stage::kBinding) {
@@ -247,7 +279,7 @@ void PortalShortcut::Answered(guint32 code, GVariant* results) {
     } else {
       stage_ = Stage::kBound;
       Unsubscribe(bus_, response_subscription_);  // nothing more to ask
-      bound_();
+      holds_(true);
     }
   }
 }
@@ -271,15 +303,27 @@ void PortalShortcut::BindInSession() {
       g_variant_new("(o@a(sa{sv})s@a{sv})", session_.c_str(), g_variant_builder_end(&shortcuts), "", Options(token)));
 }
 
-// The portal will not hold the key: its session, if it made one, is closed.
-void PortalShortcut::GiveUp() {
-  stage_ = Stage::kGivenUp;
+void PortalShortcut::GiveUp(bool close_session) {
+  const bool held = stage_ == Stage::kBound;
+  stage_ = Stage::kWaiting;
+  EndSession(close_session);
+  if (held) holds_(false);
+}
+
+void PortalShortcut::EndSession(bool close_session) {
+  request_.clear();
   Unsubscribe(bus_, response_subscription_);
   Unsubscribe(bus_, activated_subscription_);
-  if (!session_.empty()) {
-    CloseSession(bus_, session_);
-    session_.clear();
-  }
+  Unsubscribe(bus_, closed_subscription_);
+  if (!session_.empty() && close_session) CloseSession(bus_, session_);
+  session_.clear();
+}
+
+// The portal ended the session (the user took the key back, say): it is not
+// asked again until a portal appears anew.
+void PortalShortcut::OnSessionClosed(GDBusConnection*, const char*, const char*, const char*, const char*, GVariant*,
+                                     gpointer self) {
+  static_cast<PortalShortcut*>(self)->GiveUp(false);
 }
 
 void PortalShortcut::OnActivated(GDBusConnection*, const char*, const char*, const char*, const char*,

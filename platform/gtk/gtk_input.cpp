@@ -132,6 +132,7 @@ void GtkPlatform::SetCursor(Cursor cursor) {
 }
 
 Point GtkPlatform::GetCursorPos() {
+  if (tray_click_) return *tray_click_;  // a tray host's click is being handled: where the host says
   GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
   int x = 0, y = 0;
   gdk_device_get_position(pointer, nullptr, &x, &y);

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -159,13 +160,13 @@ class GtkPlatform : public TablePlatform {
     unsigned modifiers, vk;
     std::string accelerator;  // keybinder's name of the combination
     bool grabbed = false;  // keybinder holds an X grab of the key
-    // The desktop portal's binding (Wayland); once it holds the key, the
+    // The desktop portal's binding (Wayland); while it holds the key, the
     // grab is dropped, so a press does not act twice.
     std::unique_ptr<PortalShortcut> portal;
   };
   struct TimerTag;
-  // Either a StatusNotifierItem, when the session bus has a tray watcher,
-  // or an XEmbed icon.
+  // An XEmbed icon, hidden while a tray watcher on the session bus holds
+  // the StatusNotifierItem beside it.
   struct TrayIcon {
     GtkStatusIcon* icon;
     Handle h;
@@ -209,9 +210,12 @@ class GtkPlatform : public TablePlatform {
   static void OnHotKey(const char* accelerator, void* binding);
   static gboolean OnTrayButton(GtkStatusIcon* icon, GdkEventButton* event, gpointer tray);
   static void OnTrayMenu(GtkStatusIcon* icon, guint button, guint time, gpointer tray);
+  void OnTrayItem(const TrayIcon& t, unsigned mouse_message, Point at);
   // A window's timers, hot keys and tray icons end with it.
   void DropTimers(Handle h);
   void DropHotKeys(Handle h);
+  // Takes or drops keybinder's X grab of a hot key.
+  static void Grab(HotKey& k, bool grab);
   // Lets go of a hot key: the portal's session and keybinder's grab.
   static void ReleaseHotKey(HotKey& k);
   void DropTrayIcons(Handle h);
@@ -235,6 +239,7 @@ class GtkPlatform : public TablePlatform {
   int exit_code_ = 0;
   Press press_;
   ChildDrag child_drag_;
+  std::optional<Point> tray_click_;  // where a tray host was clicked, while its message is handled
   Handle mouse_window_ = 0;  // the window under the mouse, whose cursor SetCursor sets
   GdkCursor* cursors_[static_cast<int>(Cursor::SizeNESW) + 1] = {};  // one per Cursor, made when first used
 };

@@ -3,7 +3,8 @@
 // and so the registration, fail. In a Wayland session an Xwayland grab only
 // sees keys while a client window has the focus, so there the desktop portal
 // is asked to bind the key too; the grab holds it until the portal does,
-// which may take the user's answer to a question of the desktop's.
+// which may take the user's answer to a question of the desktop's, and
+// again whenever the portal stops holding it.
 #include <keybinder.h>
 
 #include <climits>
@@ -47,28 +48,37 @@ bool GtkPlatform::RegisterHotKey(Handle h, int id, unsigned modifiers, unsigned 
   HotKey& k = hotkeys_[{h, id}] = HotKey{h, id, modifiers, vk, Accelerator(modifiers, keyval), false, nullptr};
   static const bool initialised = (keybinder_init(), true);
   (void)initialised;
-  if (!keybinder_bind(k.accelerator.c_str(), OnHotKey, &k)) {
+  Grab(k, true);
+  if (!k.grabbed) {
     hotkeys_.erase({h, id});
     return false;
   }
-  k.grabbed = true;
   if (IsWaylandSession()) {
     const bool boss = id == kBossHotKeyId;
+    // The grab goes while the portal holds the key, so that a press does not
+    // act twice, and comes back when the portal lets go of it.
     k.portal = PortalShortcut::Bind(
         boss ? "boss-key" : "hotkey-" + std::to_string(id), boss ? "老板键" : "热键 " + std::to_string(id),
         PortalTrigger(modifiers, vk), [h, id] { Instance().PostMessage(h, wm::HOTKEY, static_cast<WPARAM>(id), 0); },
-        [&k] {
-          keybinder_unbind(k.accelerator.c_str(), OnHotKey);
-          k.grabbed = false;
-        });
+        [&k](bool portal_holds) { Grab(k, !portal_holds); });
   }
   return true;
 }
 
+void GtkPlatform::Grab(HotKey& k, bool grab) {
+  if (grab == k.grabbed) return;
+  if (grab) {
+    k.grabbed = keybinder_bind(k.accelerator.c_str(), OnHotKey, &k);
+  } else {
+    // Accelerators are unique here, so this drops exactly this binding.
+    keybinder_unbind(k.accelerator.c_str(), OnHotKey);
+    k.grabbed = false;
+  }
+}
+
 void GtkPlatform::ReleaseHotKey(HotKey& k) {
   k.portal.reset();  // closes its session
-  // Accelerators are unique here, so this drops exactly this binding.
-  if (k.grabbed) keybinder_unbind(k.accelerator.c_str(), OnHotKey);
+  Grab(k, false);
 }
 
 void GtkPlatform::UnregisterHotKey(Handle h, int id) {

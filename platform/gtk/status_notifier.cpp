@@ -2,28 +2,25 @@
 // its registration with the watcher.
 #include "platform/gtk/status_notifier.h"
 
-#include <glib/gstdio.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
-#include <cstdlib>
 #include <utility>
 #include <vector>
 
+#include "platform/gtk/session_bus.h"
 #include "platform/winmsg.h"
 
 namespace lv::gtk {
 namespace {
 
+constexpr char kBusName[] = "org.freedesktop.DBus";
+constexpr char kBusPath[] = "/org/freedesktop/DBus";
 constexpr char kWatcherName[] = "org.kde.StatusNotifierWatcher";
 constexpr char kWatcherPath[] = "/StatusNotifierWatcher";
 constexpr char kItemInterface[] = "org.kde.StatusNotifierItem";
 constexpr char kItemPath[] = "/StatusNotifierItem";
 constexpr char kItemId[] = "lumioveyra";
-// Answers from a local bus come in microseconds; a bus that has hung must not
-// hold up the window that asked for the icon for longer than this.
-constexpr int kBusTimeoutMs = 500;
 // Hosts pick the image nearest their panel's size: a large one to scale down
 // and a small one for ordinary panels.
 constexpr int kPixmapSizes[] = {256, 32};
@@ -54,29 +51,6 @@ constexpr char kItemXml[] = R"xml(<node>
 GDBusInterfaceInfo* ItemInterfaceInfo() {
   static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kItemXml, nullptr);  // kept for the process
   return node ? g_dbus_node_info_lookup_interface(node, kItemInterface) : nullptr;
-}
-
-// The session bus's address without starting a bus: the environment's, else
-// the per-user socket of a systemd session. Empty when there is none.
-std::string SessionBusAddress() {
-  if (const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS"); address && *address) return address;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (!runtime || !*runtime) return {};
-  const std::string socket = std::string(runtime) + "/bus";
-  GStatBuf st;
-  if (g_stat(socket.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return {};
-  gchar* escaped = g_dbus_address_escape_value(socket.c_str());
-  std::string address = std::string("unix:path=") + escaped;
-  g_free(escaped);
-  return address;
-}
-
-// The bus daemon's answer to one call, or null (the error is dropped: every
-// failure here means "no item" or "nothing more to do").
-GVariant* CallBus(GDBusConnection* bus, const char* method, GVariant* parameters, const char* reply_type) {
-  return g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                     method, parameters, G_VARIANT_TYPE(reply_type), G_DBUS_CALL_FLAGS_NO_AUTO_START,
-                                     kBusTimeoutMs, nullptr, nullptr);
 }
 
 // One image of IconPixmap: ARGB32 in network byte order, row after row.
@@ -115,92 +89,136 @@ GVariant* PixmapsOf(GdkPixbuf* icon) {
 
 }  // namespace
 
-std::unique_ptr<StatusNotifierItem> StatusNotifierItem::Create(const std::string& title, GdkPixbuf* icon,
-                                                               Notify notify) {
+std::unique_ptr<StatusNotifierItem> StatusNotifierItem::Start(std::string title, GdkPixbuf* icon, Notify notify,
+                                                              Hosted hosted) {
   const std::string address = SessionBusAddress();
   if (address.empty() || !ItemInterfaceInfo()) return nullptr;
-  GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
-      address.c_str(),
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, nullptr);
-  if (!bus) return nullptr;
-  // A connection of our own: its end (the bus going away) must not end the
-  // program, which is what GIO's shared session connection does.
-  g_dbus_connection_set_exit_on_close(bus, FALSE);
-  bool watched = false;
-  if (GVariant* reply = CallBus(bus, "NameHasOwner", g_variant_new("(s)", kWatcherName), "(b)")) {
-    g_variant_get(reply, "(b)", &watched);
-    g_variant_unref(reply);
-  }
-  if (!watched) {
-    g_dbus_connection_close_sync(bus, nullptr, nullptr);
-    g_object_unref(bus);
-    return nullptr;
-  }
-  std::unique_ptr<StatusNotifierItem> item(new StatusNotifierItem(bus, title, icon, std::move(notify)));
-  if (!item->Publish()) return nullptr;
+  std::unique_ptr<StatusNotifierItem> item(
+      new StatusNotifierItem(std::move(title), icon, std::move(notify), std::move(hosted)));
+  g_dbus_connection_new_for_address(address.c_str(),
+                                    static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                                      G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                                    nullptr, item->cancellable_, OnConnected, item.get());
   return item;
 }
 
-StatusNotifierItem::StatusNotifierItem(GDBusConnection* bus, std::string title, GdkPixbuf* icon, Notify notify)
-    : bus_(bus), title_(std::move(title)), pixmaps_(PixmapsOf(icon)), notify_(std::move(notify)) {
+StatusNotifierItem::StatusNotifierItem(std::string title, GdkPixbuf* icon, Notify notify, Hosted hosted)
+    : title_(std::move(title)),
+      pixmaps_(PixmapsOf(icon)),
+      notify_(std::move(notify)),
+      hosted_(std::move(hosted)),
+      cancellable_(g_cancellable_new()) {
   static unsigned count = 0;
   name_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(++count);
 }
 
-bool StatusNotifierItem::Publish() {
-  static const GDBusInterfaceVTable vtable = {OnMethodCall, OnGetProperty, nullptr, {}};
-  // The object first: a host calls it as soon as the name is registered.
-  object_ = g_dbus_connection_register_object(bus_, kItemPath, ItemInterfaceInfo(), &vtable, this, nullptr, nullptr);
-  if (!object_) return false;
-  constexpr guint32 kDoNotQueue = 4, kPrimaryOwner = 1;
-  guint32 result = 0;
-  if (GVariant* reply = CallBus(bus_, "RequestName", g_variant_new("(su)", name_.c_str(), kDoNotQueue), "(u)")) {
-    g_variant_get(reply, "(u)", &result);
-    g_variant_unref(reply);
-  }
-  owns_name_ = result == kPrimaryOwner;
-  if (!owns_name_) return false;
-  // Registers now (the watcher is there) and whenever a watcher starts anew:
-  // a restarted tray host forgets its items.
-  watch_ = g_bus_watch_name_on_connection(bus_, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE, OnWatcherAppeared,
-                                          nullptr, this, nullptr);
-  return true;
-}
-
 StatusNotifierItem::~StatusNotifierItem() {
-  if (watch_) g_bus_unwatch_name(watch_);
-  if (object_) g_dbus_connection_unregister_object(bus_, object_);
-  if (owns_name_ && !g_dbus_connection_is_closed(bus_)) {
-    g_dbus_connection_call(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                           "ReleaseName", g_variant_new("(s)", name_.c_str()), nullptr,
-                           G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
+  g_cancellable_cancel(cancellable_);
+  g_object_unref(cancellable_);
+  if (bus_) {
+    if (watch_) g_bus_unwatch_name(watch_);
+    if (object_) g_dbus_connection_unregister_object(bus_, object_);
+    if (owns_name_ && !g_dbus_connection_is_closed(bus_)) {
+      g_dbus_connection_call(bus_, kBusName, kBusPath, kBusName, "ReleaseName", g_variant_new("(s)", name_.c_str()),
+                             nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, nullptr, nullptr);
+    }
+    // Queued messages go out before the connection closes; closing alone
+    // would also release the name.
+    g_dbus_connection_close(bus_, nullptr, nullptr, nullptr);
+    g_object_unref(bus_);
   }
-  // Queued messages go out before the connection closes; closing alone
-  // would also release the name.
-  g_dbus_connection_close(bus_, nullptr, nullptr, nullptr);
-  g_object_unref(bus_);
   g_variant_unref(pixmaps_);
 }
 
-void StatusNotifierItem::OnWatcherAppeared(GDBusConnection* bus, const char*, const char* owner, gpointer self) {
-  auto* item = static_cast<StatusNotifierItem*>(self);
+void StatusNotifierItem::OnConnected(GObject*, GAsyncResult* result, gpointer data) {
+  GError* error = nullptr;
+  GDBusConnection* bus = g_dbus_connection_new_for_address_finish(result, &error);
+  if (!bus) {
+    EndedByCancel(error);  // gone, or no bus to be had: the XEmbed icon stays either way
+    return;
+  }
+  auto* self = static_cast<StatusNotifierItem*>(data);
+  self->bus_ = bus;
+  // A connection of our own: its end (the bus going away) must not end the
+  // program, which is what GIO's shared session connection does.
+  g_dbus_connection_set_exit_on_close(bus, FALSE);
+  static const GDBusInterfaceVTable vtable = {OnMethodCall, OnGetProperty, nullptr, {}};
+  // The object first: a host calls it as soon as the item is registered.
+  self->object_ = g_dbus_connection_register_object(bus, kItemPath, ItemInterfaceInfo(), &vtable, self, nullptr, nullptr);
+  if (!self->object_) return;
+  constexpr guint32 kDoNotQueue = 4;
+  g_dbus_connection_call(bus, kBusName, kBusPath, kBusName, "RequestName",
+                         g_variant_new("(su)", self->name_.c_str(), kDoNotQueue), G_VARIANT_TYPE("(u)"),
+                         G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, self->cancellable_, OnNameRequested, self);
+}
+
+void StatusNotifierItem::OnNameRequested(GObject* bus, GAsyncResult* result, gpointer data) {
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+  if (!reply) {
+    EndedByCancel(error);
+    return;
+  }
+  auto* self = static_cast<StatusNotifierItem*>(data);
+  constexpr guint32 kPrimaryOwner = 1;
+  guint32 answer = 0;
+  g_variant_get(reply, "(u)", &answer);
+  g_variant_unref(reply);
+  self->owns_name_ = answer == kPrimaryOwner;
+  if (!self->owns_name_) return;
+  // Registers with every watcher that appears, the one there now included: a
+  // tray host may start after the client, and a restarted one forgets its items.
+  self->watch_ = g_bus_watch_name_on_connection(self->bus_, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                                OnWatcherAppeared, OnWatcherVanished, self, nullptr);
+}
+
+void StatusNotifierItem::OnWatcherAppeared(GDBusConnection* bus, const char*, const char* owner, gpointer data) {
+  auto* self = static_cast<StatusNotifierItem*>(data);
   g_dbus_connection_call(bus, owner, kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
-                         g_variant_new("(s)", item->name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1,
-                         nullptr, nullptr, nullptr);
+                         g_variant_new("(s)", self->name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1,
+                         self->cancellable_, OnRegistered, new Registration{self, ++self->watcher_});
+}
+
+// Also when the connection ends: the watch reports the name gone then.
+void StatusNotifierItem::OnWatcherVanished(GDBusConnection*, const char*, gpointer data) {
+  auto* self = static_cast<StatusNotifierItem*>(data);
+  ++self->watcher_;  // an answer of the watcher that went no longer counts
+  self->SetHosted(false);
+}
+
+void StatusNotifierItem::OnRegistered(GObject* bus, GAsyncResult* result, gpointer data) {
+  const Registration registration = *static_cast<Registration*>(data);
+  delete static_cast<Registration*>(data);
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+  if (!reply) {
+    EndedByCancel(error);  // a watcher that refused leaves the icon to the XEmbed tray
+    return;
+  }
+  g_variant_unref(reply);
+  if (registration.self->watcher_ == registration.watcher) registration.self->SetHosted(true);
+}
+
+void StatusNotifierItem::SetHosted(bool hosted) {
+  if (hosted_now_ == hosted) return;
+  hosted_now_ = hosted;
+  hosted_(hosted);
 }
 
 void StatusNotifierItem::OnMethodCall(GDBusConnection*, const char*, const char*, const char*, const char* method,
-                                      GVariant*, GDBusMethodInvocation* invocation, gpointer self) {
+                                      GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
   auto* item = static_cast<StatusNotifierItem*>(self);
   const std::string name = method;
   // Replies first: the client's answer (a menu, a raised window) may take a while.
   g_dbus_method_invocation_return_value(invocation, nullptr);
+  // Both carry the place on the screen where the host was clicked.
+  int x = 0, y = 0;
   if (name == "Activate") {
-    item->notify_(wm::LBUTTONDBLCLK);
+    g_variant_get(parameters, "(ii)", &x, &y);
+    item->notify_(wm::LBUTTONDBLCLK, x, y);
   } else if (name == "ContextMenu") {
-    item->notify_(wm::RBUTTONDOWN);
+    g_variant_get(parameters, "(ii)", &x, &y);
+    item->notify_(wm::RBUTTONDOWN, x, y);
   }
   // SecondaryActivate and Scroll mean nothing to the client.
 }

@@ -1,5 +1,5 @@
 // The notification-area icon and the popup menu. The icon is a
-// StatusNotifierItem where a watcher on the session bus takes one (the trays
+// StatusNotifierItem while a watcher on the session bus holds one (the trays
 // of current desktops, Wayland ones too), else a GtkStatusIcon for XEmbed
 // tray hosts.
 #include "platform/gtk/gtk_platform.h"
@@ -62,33 +62,44 @@ void GtkPlatform::OnTrayMenu(GtkStatusIcon*, guint, guint, gpointer tray) {
 
 bool GtkPlatform::AddTrayIcon(Handle h, unsigned id, unsigned callback_message, const std::wstring& tip) {
   if (!IsWindow(h) || tray_.count({h, id})) return false;
-  // A host's Activate and ContextMenu become the clicks an XEmbed icon reports.
-  auto notify = [h, id, callback_message](unsigned mouse_message) {
-    Instance().PostMessage(h, callback_message, id, static_cast<LPARAM>(mouse_message));
-  };
-  if (auto item = StatusNotifierItem::Create(ToUtf8(tip), app_icon_, notify)) {
-    tray_[{h, id}] = TrayIcon{nullptr, h, id, callback_message, std::move(item)};
-    return true;
-  }
   GtkStatusIcon* icon = app_icon_ ? gtk_status_icon_new_from_pixbuf(app_icon_) : gtk_status_icon_new();
   gtk_status_icon_set_tooltip_text(icon, ToUtf8(tip).c_str());
-  // The map's node keeps its address until it is erased: the signals hold it.
+  // The map's node keeps its address until it is erased: the signals and the item hold it.
   TrayIcon& t = tray_[{h, id}] = TrayIcon{icon, h, id, callback_message, nullptr};
   g_signal_connect(icon, "button-press-event", G_CALLBACK(OnTrayButton), &t);
   g_signal_connect(icon, "popup-menu", G_CALLBACK(OnTrayMenu), &t);
   gtk_status_icon_set_visible(icon, TRUE);
+  // The XEmbed icon serves until a watcher on the session bus holds the
+  // item, and again whenever none does.
+  t.item = StatusNotifierItem::Start(
+      ToUtf8(tip), app_icon_,
+      [&t](unsigned mouse_message, int x, int y) { Instance().OnTrayItem(t, mouse_message, Point{x, y}); },
+      [icon](bool hosted) { gtk_status_icon_set_visible(icon, !hosted); });
   return true;
+}
+
+// A host's Activate and ContextMenu become the clicks an XEmbed icon reports.
+// The host says where it was clicked: while the message is handled, that is
+// where the cursor is, and so where the menu opens (the pointer itself may
+// be elsewhere by now, or unknown to an Xwayland client).
+void GtkPlatform::OnTrayItem(const TrayIcon& t, unsigned mouse_message, Point at) {
+  const Msg msg{t.h, t.callback, t.id, static_cast<LPARAM>(mouse_message)};
+  queue_.Post([this, msg, at] {
+    tray_click_ = at;
+    table().Dispatch(msg);
+    tray_click_.reset();
+  });
 }
 
 void GtkPlatform::DeleteTrayIcon(Handle h, unsigned id) {
   auto it = tray_.find({h, id});
   if (it == tray_.end()) return;
-  if (GtkStatusIcon* icon = it->second.icon) {
-    g_signal_handlers_disconnect_by_data(icon, &it->second);
-    gtk_status_icon_set_visible(icon, FALSE);
-    g_object_unref(icon);
-  }
-  tray_.erase(it);  // an item leaves the bus with it
+  it->second.item.reset();  // leaves the bus
+  GtkStatusIcon* icon = it->second.icon;
+  g_signal_handlers_disconnect_by_data(icon, &it->second);
+  gtk_status_icon_set_visible(icon, FALSE);
+  g_object_unref(icon);
+  tray_.erase(it);
 }
 
 void GtkPlatform::DropTrayIcons(Handle h) {

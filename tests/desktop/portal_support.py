@@ -13,8 +13,10 @@ answers is its mode:
                   has answered, as a desktop that asks the user first
   silent          never answers CreateSession
 It records every call (and every Session.Close), and a test-only interface
-on the same object hands the record out, answers for the user and emits
-Activated on demand.
+on the same object hands the record out, answers for the user, emits
+Activated on demand and closes a session as a portal does when the user
+takes a shortcut back. The stand-in can leave the bus and a new one take
+its place, as a portal that restarts.
 
 Run as a script, it is the stand-in: portal_support.py <bus address> <mode>.
 Needs dbus-python and PyGObject.
@@ -46,12 +48,9 @@ class PortalBus:
         try:
             self.daemon, self.address = start_private_bus(self._folder)
             self._procs.append(self.daemon)
-            stand_in = self._start([sys.executable, __file__, self.address, mode])
-            if stand_in.stdout.readline().strip() != "ready":
-                raise RuntimeError("the portal stand-in did not start")
             import dbus  # only here: the script's parent needs it only for the control calls
             self._bus = dbus.bus.BusConnection(self.address)
-            self._control = dbus.Interface(self._bus.get_object(PORTAL, PATH), CONTROL)
+            self.restart(mode)
         except BaseException:
             self.close()
             raise
@@ -60,6 +59,20 @@ class PortalBus:
         proc = subprocess.Popen(argv, stdout=subprocess.PIPE, text=True, preexec_fn=_die_with_parent)
         self._procs.append(proc)
         return proc
+
+    def leave(self):
+        """The stand-in ends: the portal's name leaves the bus, its sessions with it."""
+        proc = self._procs.pop()
+        end_process(proc)
+        proc.stdout.close()
+
+    def restart(self, mode):
+        """A new stand-in takes the portal's name (after leave(), or first); its record starts empty."""
+        import dbus
+        stand_in = self._start([sys.executable, __file__, self.address, mode])
+        if stand_in.stdout.readline().strip() != "ready":
+            raise RuntimeError("the portal stand-in did not start")
+        self._control = dbus.Interface(self._bus.get_object(PORTAL, PATH), CONTROL)
 
     def calls(self, name=None):
         """The recorded calls, [name, arguments...] each, oldest first; only `name`'s when given."""
@@ -71,6 +84,10 @@ class PortalBus:
 
     def activate(self, session, shortcut_id):
         self._control.Activate(session, shortcut_id)
+
+    def close_session(self, session):
+        """The portal ends the session itself and says so with Session.Closed."""
+        self._control.CloseSession(session)
 
     def close(self):
         for proc in reversed(self._procs):
@@ -113,6 +130,7 @@ def _serve(address, mode):
     bus = dbus.bus.BusConnection(address)
     calls = []
     questions = []  # the Requests waiting for the user, with their results
+    sessions = {}  # object path: Session
 
     def escaped(sender):
         return sender.lstrip(":").replace(".", "_")
@@ -127,7 +145,12 @@ def _serve(address, mode):
         @dbus.service.method(SESSION, in_signature="", out_signature="")
         def Close(self):
             calls.append(["Close", self.__dbus_object_path__])
+            sessions.pop(self.__dbus_object_path__, None)
             self.remove_from_connection()
+
+        @dbus.service.signal(SESSION, signature="a{sv}")
+        def Closed(self, details):
+            pass
 
     class Portal(dbus.service.Object):
         @dbus.service.method("org.freedesktop.DBus.Properties", in_signature="ss", out_signature="v")
@@ -151,7 +174,7 @@ def _serve(address, mode):
                 GLib.idle_add(respond, request, 1, {})
             else:
                 session = f"{PATH}/session/{escaped(sender)}/{options['session_handle_token']}"
-                Session(bus, session)
+                sessions[session] = Session(bus, session)
                 GLib.idle_add(respond, request, 0, {"session_handle": dbus.String(session)})
             return dbus.ObjectPath(request)
 
@@ -187,6 +210,12 @@ def _serve(address, mode):
             message.append(dbus.ObjectPath(session), shortcut_id, dbus.UInt64(GLib.get_monotonic_time() // 1000),
                            dbus.Dictionary({}, signature="sv"), signature="osta{sv}")
             bus.send_message(message)
+
+        @dbus.service.method(CONTROL, in_signature="s", out_signature="")
+        def CloseSession(self, path):
+            session = sessions.pop(path)
+            session.Closed(dbus.Dictionary({}, signature="sv"))
+            session.remove_from_connection()
 
     Portal(bus, PATH)
     bus.request_name(PORTAL, dbus.bus.NAME_FLAG_DO_NOT_QUEUE)

@@ -5,7 +5,8 @@ boss-key dialog is bound in a new session after the old one is closed. The
 X grab holds the key until the portal does, however long the portal takes,
 and is dropped then; where the portal lacks the interface, refuses or does
 not answer, the grab keeps the key, and a session the portal refused to bind
-into is closed.
+into is closed. A portal that leaves the bus or closes the session gives the
+key back to the grab, and a portal that comes back binds it again.
 
 Run as: python3 test_boss_key_portal.py <path to lumioveyra> <repo root>
 """
@@ -42,6 +43,20 @@ def toggles_by_x_grab(desktop, program, window, what):
     wait_until(lambda: desktop.key_grabbed(BOSS_KEY), f"{what}: the client to grab F10")
     desktop.xdo("key", BOSS_KEY)
     wait_until(lambda: not visible(program, window), f"{what}: F10 to hide the window")
+    desktop.xdo("key", BOSS_KEY)
+    wait_until(lambda: visible(program, window), f"{what}: F10 to bring the window back")
+
+
+def toggles_once_grabbed_again(desktop, program, window, what):
+    """F10 hides the window and brings it back once the client has taken its X grab back. Pressed until it
+    acts: a grab of the test's own to see whether the key is taken could make the client's fail."""
+    def press_hides():
+        desktop.xdo("key", BOSS_KEY)
+        try:
+            return wait_until(lambda: not visible(program, window), "", timeout=QUIET_SECONDS)
+        except AssertionError:
+            return False
+    wait_until(press_hides, f"{what}: F10 to hide the window", timeout=20)
     desktop.xdo("key", BOSS_KEY)
     wait_until(lambda: visible(program, window), f"{what}: F10 to bring the window back")
 
@@ -152,6 +167,36 @@ def test_key_chosen_in_the_dialog_is_bound_anew(desktop, binary):
         desktop.close_programs()  # before its bus goes
 
 
+def test_portal_going_gives_the_key_back_and_a_new_one_binds_it(desktop, binary):
+    def bound_session(what):
+        session = wait_until(lambda: portal.calls("BindShortcuts"), f"{what}: the boss key to be bound")[0][1]
+        wait_until(lambda: not desktop.key_grabbed(BOSS_KEY), f"{what}: the X grab to go")
+        return session
+
+    def toggles_by_portal(session, what):
+        portal.activate(session, "boss-key")
+        wait_until(lambda: not visible(program, window), f"{what}: Activated to hide the launcher")
+        portal.activate(session, "boss-key")
+        wait_until(lambda: visible(program, window), f"{what}: a second Activated to bring the launcher back")
+
+    with PortalBus("accept") as portal:
+        program, window = open_launcher(desktop, binary, portal)
+        bound_session("at start")
+        portal.leave()  # a portal that restarts, or crashes
+        toggles_once_grabbed_again(desktop, program, window, "the portal gone")
+        portal.restart("accept")
+        session = bound_session("the portal back")
+        toggles_by_portal(session, "the portal back")
+
+        # The portal ends the session (the user took the key back): the grab has it again.
+        portal.close_session(session)
+        toggles_once_grabbed_again(desktop, program, window, "the session closed")
+        assert len(portal.calls("CreateSession")) == 1, "the portal was asked again after it closed the session"
+        assert not portal.calls("Close"), "a session the portal closed was closed again"
+        assert program.running()
+        desktop.close_programs()  # before its bus goes
+
+
 if __name__ == "__main__":
     SITE = game_support.Site(sys.argv[2])
     try:
@@ -160,6 +205,7 @@ if __name__ == "__main__":
             test_without_the_portal_the_x_grab_takes_the_key,
             test_a_portal_that_asks_the_user_first_is_waited_for,
             test_key_chosen_in_the_dialog_is_bound_anew,
+            test_portal_going_gives_the_key_back_and_a_new_one_binds_it,
         ])
     finally:
         SITE.close()

@@ -1,8 +1,11 @@
 """The tray icon as a StatusNotifierItem: the real program on a desktop with a
 private D-Bus session bus and a stand-in StatusNotifierWatcher. The item
 registers with its title and icon, Activate brings back the launcher,
-ContextMenu opens the client's menu, a bus without a watcher leaves the icon
-to the XEmbed tray, and the bus or watcher going away harms nothing.
+ContextMenu opens the client's menu where the host says, the XEmbed icon
+serves while no watcher holds the item (a watcher that starts later takes it
+over, one that goes gives it back), the bus going away harms nothing, and a
+bus that accepts the connection and never answers holds up neither the tray
+icon nor the boss key.
 
 Run as: python3 test_tray_sni.py <path to lumioveyra> <repo root>
 Needs dbus-daemon and PyGObject (Gio, GdkPixbuf).
@@ -11,6 +14,7 @@ Needs dbus-daemon and PyGObject (Gio, GdkPixbuf).
 import os
 import re
 import shutil
+import socket
 import sys
 import tempfile
 import threading
@@ -30,6 +34,7 @@ BOSS_KEY = "F10"
 LAUNCHER_ORIGIN = (83, -16)  # centred on the 1366x768 screen
 MINIMISE = (1070 + 11, 214 + 6)  # the skin's minimise button, window coordinates
 ICON_PNG = ("res", "skins", "148.png")  # the application icon
+MENU_SLACK = 10  # a menu's frame may shift it a little from the point it is opened at
 
 WATCHER_NAME = "org.kde.StatusNotifierWatcher"
 WATCHER_PATH = "/StatusNotifierWatcher"
@@ -129,6 +134,43 @@ class Watcher:
         self._thread.join(10)
 
 
+class SilentBus:
+    """A socket where a session bus would be: it takes every connection and reads, and never says a word."""
+
+    def __init__(self):
+        self.folder = tempfile.mkdtemp(prefix="lv-bus-")
+        path = os.path.join(self.folder, "bus")
+        self.address = f"unix:path={path}"
+        self._listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self._listener.bind(path)
+        self._listener.listen()
+        self._connections = []
+        threading.Thread(target=self._serve, daemon=True).start()
+
+    def _serve(self):
+        while True:
+            try:
+                connection, _ = self._listener.accept()
+            except OSError:
+                return  # closed
+            self._connections.append(connection)
+            threading.Thread(target=self._drain, args=(connection,), daemon=True).start()
+
+    @staticmethod
+    def _drain(connection):
+        try:
+            while connection.recv(4096):
+                pass
+        except OSError:
+            pass  # closed
+
+    def close(self):
+        self._listener.close()
+        for connection in self._connections:
+            connection.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
 class Session:
     """A bus, optionally a watcher on it, and the program started on it."""
 
@@ -201,8 +243,8 @@ def test_item_registers_with_title_and_icon(desktop, binary):
             assert len(data) == w * h * 4, (w, h, len(data))
         assert (32, 32) in [(i[0], i[1]) for i in images], [i[:2] for i in images]
 
-        # The one icon is the item: the XEmbed tray beside it stays empty.
-        assert not xembed_icons(session), "an XEmbed icon as well as the item"
+        # The one icon is the item: the XEmbed icon that served until the watcher answered goes.
+        wait_until(lambda: not xembed_icons(session), "the XEmbed icon to give way to the item")
     finally:
         session.close()
 
@@ -247,15 +289,17 @@ def popup_menu(session, known):
     return wait_until(found, "the tray menu")
 
 
-def test_context_menu_exit_ends_the_program(desktop, binary):
+def test_context_menu_opens_where_the_host_says_and_exit_ends(desktop, binary):
     session = Session(desktop, binary)
     try:
         session.registration()
         known = set(desktop.xdo_ids("search", "--pid", str(session.program.proc.pid), ""))
-        desktop.move_mouse(700, 300)  # the menu opens at the pointer
-        session.item_call("ContextMenu", GLib.Variant("(ii)", (700, 300)))
+        # The pointer is elsewhere: under Xwayland it is often stale.
+        desktop.move_mouse(200, 600)
+        at = (900, 250)
+        session.item_call("ContextMenu", GLib.Variant("(ii)", at))
         menu, (x, y, w, h) = popup_menu(session, known)
-        assert abs(x - 700) <= 2 * w and abs(y - 300) <= 2 * h, ((x, y, w, h), "not at the pointer")
+        assert abs(x - at[0]) <= MENU_SLACK and abs(y - at[1]) <= MENU_SLACK, ((x, y, w, h), "not where the host said")
         desktop.screenshot("tray-sni-menu")
         desktop.click(x + w // 2, y + h // 2)  # its one item, 退出
         assert session.program.wait_exit() == 0
@@ -264,34 +308,37 @@ def test_context_menu_exit_ends_the_program(desktop, binary):
         session.close()
 
 
-def test_bus_without_watcher_leaves_the_icon_to_the_xembed_tray(desktop, binary):
+def test_the_xembed_icon_serves_while_no_watcher_holds_the_item(desktop, binary):
     session = Session(desktop, binary, watcher=False)
     try:
         session.program.tray_icon(TITLE)
-        # Nothing answers on the bus under an item's name.
-        assert not [n for n in session.bus.call("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "ListNames", None, "(as)")[0]
-                    if n.startswith("org.kde.StatusNotifierItem")]
+        first = None
+        for round_ in (1, 2):  # a tray host that starts after the client, then one that restarts
+            session.watcher = Watcher(session.bus.address)
+            service = session.registration()
+            assert first in (None, service), (first, service)
+            first = service
+            wait_until(lambda: not xembed_icons(session), f"round {round_}: the item to take over from the XEmbed icon")
+            session.item_call("Activate", GLib.Variant("(ii)", (0, 0)))
+            session.watcher.close()
+            session.watcher = None
+            session.program.tray_icon(TITLE)  # back when the watcher goes
+        assert session.program.running()
     finally:
         session.close()
 
 
-def test_watcher_and_bus_going_away_harm_nothing(desktop, binary):
+def test_bus_going_away_harms_nothing(desktop, binary):
     session = Session(desktop, binary)
     try:
-        first = session.registration()
-        # A restarted tray host's watcher gets the item again, under the same name.
-        session.watcher.close()
-        wait_until(lambda: session.bus.owner(WATCHER_NAME) is None, "the watcher to leave the bus")
-        session.watcher = Watcher(session.bus.address)
-        assert session.registration() == first
-        session.item_call("Activate", GLib.Variant("(ii)", (0, 0)))
-
-        # Without its bus the program goes on: the boss key still hides and shows the launcher.
+        session.registration()
+        # Without its bus the program goes on: the XEmbed icon is back, and
+        # the boss key still hides and shows the launcher.
         session.watcher.close()
         session.watcher = None
         session.bus.proc.kill()
         session.bus.proc.wait()
+        session.program.tray_icon(TITLE)
         for shown in (False, True):
             desktop.xdo("key", BOSS_KEY)
             wait_until(lambda: (session.launcher in session.program.windows(TITLE)) == shown,
@@ -301,11 +348,32 @@ def test_watcher_and_bus_going_away_harm_nothing(desktop, binary):
         session.close()
 
 
+def test_a_bus_that_never_answers_holds_up_nothing(desktop, binary):
+    # Started hidden: the launcher's first showing makes its web page, and
+    # the toolkit and the web engine connect to the session bus themselves
+    # then, waiting as long as it takes.
+    bus = SilentBus()
+    try:
+        for session_env in ({}, {"WAYLAND_DISPLAY": "wayland-test"}):  # the tray, and the tray and the portal
+            program = desktop.start(binary, args=["-hh"], env={"DBUS_SESSION_BUS_ADDRESS": bus.address,
+                                                               **session_env})
+            icon = program.tray_icon(TITLE)
+            assert desktop.key_grabbed(BOSS_KEY), f"{session_env}: no X grab of the boss key"
+            x, y, w, h = desktop.geometry(icon)
+            desktop.click(x + w // 2, y + h // 2, button=3)
+            desktop.xdo("key", "Down", "Return")  # the menu's one item, 退出
+            assert program.wait_exit() == 0, session_env
+            desktop.close_programs()
+    finally:
+        bus.close()
+
+
 if __name__ == "__main__":
     sys.exit(run_tests([
         test_item_registers_with_title_and_icon,
         test_activate_brings_back_the_launcher,
-        test_context_menu_exit_ends_the_program,
-        test_bus_without_watcher_leaves_the_icon_to_the_xembed_tray,
-        test_watcher_and_bus_going_away_harm_nothing,
+        test_context_menu_opens_where_the_host_says_and_exit_ends,
+        test_the_xembed_icon_serves_while_no_watcher_holds_the_item,
+        test_bus_going_away_harms_nothing,
+        test_a_bus_that_never_answers_holds_up_nothing,
     ], tray=True))
