@@ -49,7 +49,7 @@ class ChatExports {
 ChatExports* LoadChatLibrary(const std::wstring& program_folder);
 // The library loaded so far; null before.
 ChatExports* LoadedChatLibrary();
-// Puts another in the library's place until the next call.
+// Puts another in the library's place; null leaves none loaded.
 void SetChatLibrary(ChatExports* exports);
 
 // The calls, in the order the customer service makes them. `owner` owns the
