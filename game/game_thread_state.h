@@ -7,6 +7,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "platform/geometry.h"
 
@@ -24,6 +25,43 @@ class Gate {
   std::atomic<bool> open_{false};
 };
 
+// Where the game window's one heartbeat sends. A new parameter string
+// re-aims it; a heartbeat starts only when none runs.
+class HeartbeatTarget {
+ public:
+  // True when no heartbeat runs and the caller is to start one.
+  bool Aim(std::wstring url) {
+    std::lock_guard lock(mutex_);
+    url_ = std::move(url);
+    fresh_ = true;
+    return !std::exchange(running_, true);
+  }
+  // The address of the next beat.
+  std::wstring Take() {
+    std::lock_guard lock(mutex_);
+    fresh_ = false;
+    return url_;
+  }
+  // The heartbeat would end: true when it does, false when an address came
+  // since its last beat, which then goes out at once.
+  bool End() {
+    std::lock_guard lock(mutex_);
+    running_ = fresh_;
+    return !fresh_;
+  }
+  // The heartbeat could not be started: the next address tries again.
+  void Abandon() {
+    std::lock_guard lock(mutex_);
+    running_ = false;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::wstring url_;
+  bool fresh_ = false;    // not sent yet
+  bool running_ = false;
+};
+
 struct GameThreadState {
   Gate m_hBlinkGate;                  // the activation button's blink
   Gate m_hVipBlinkGate;               // the VIP button's blinks
@@ -31,6 +69,7 @@ struct GameThreadState {
   std::atomic<int> m_bVipPending{0};  // a customer-service message waits: the VIP button blinks
   std::atomic<int> m_bHeartbeatOn{1};  // the heartbeat may send; cleared for good with the chat or the window
   std::atomic<int> m_bChatLinked{0};   // the chat page's address was asked for since the chat last closed
+  HeartbeatTarget m_heartbeat;
   bool m_bLeaveAsked = false;          // the question before leaving is up (GUI thread)
   // The activation, clear-cache and VIP buttons; the activation and VIP
   // buttons' are empty when hidden. GUI thread only: the window's layout and

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,10 +19,18 @@ enum class HttpOutcome {
 // Modelled on WinInet's documented defaults (connect one minute, receive 30
 // seconds), so every backend gives up after the same waits. `receive` is the
 // longest time without any data arriving; libcurl counts it in whole seconds.
+// `total` bounds the whole request, redirects included: a server that
+// trickles its body in never ends one otherwise.
 struct HttpTimeouts {
   std::chrono::milliseconds connect{60000};
   std::chrono::milliseconds receive{30000};
+  std::chrono::milliseconds total{30000};
 };
+
+// The client's answers are a few bytes. A server, or anyone on the path of a
+// plain-http request, could otherwise stream without end into the 32-bit
+// program until an allocation fails.
+inline constexpr std::size_t kMaxHttpBody = 1 << 20;
 
 struct HttpRequest {
   std::wstring url;                  // sent as it stands: nothing is escaped
@@ -37,7 +46,8 @@ class HttpSession {
  public:
   virtual ~HttpSession() = default;
   // GET. `body` receives every byte of the response body on Ok and is left
-  // empty otherwise.
+  // empty otherwise. A body longer than kMaxHttpBody fails the request; one
+  // that takes longer than the timeouts' total times out.
   virtual HttpOutcome Get(const HttpRequest& request, std::string& body) = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "services/chat_library.h"
 
-#include <memory>
+#include <atomic>
+#include <mutex>
 
 #include "app/ravaruza_app.h"
 #include "platform/os.h"
@@ -33,16 +34,31 @@ constexpr wchar_t kAccountMissing[] = L"DLL函数寻找失败！";
 
 class LibraryFile : public ChatExports {
  public:
-  explicit LibraryFile(void* module) : module_(module) {}
+  void Load(void* module) { module_ = module; }
   void* Find(const char* name) override { return os::FindExport(module_, name); }
 
  private:
-  void* module_;
+  std::atomic<void*> module_{nullptr};
 };
 
-ChatExports*& Installed() {
-  static ChatExports* exports = nullptr;
+// Never destroyed: a blink thread may still call the library while the
+// program ends.
+LibraryFile& File() {
+  static auto* file = new LibraryFile;
+  return *file;
+}
+std::atomic<ChatExports*>& Installed() {
+  static std::atomic<ChatExports*> exports{nullptr};
   return exports;
+}
+
+// The blink threads and the GUI thread call the library, which promises
+// nothing about calls from several threads, and the answer of "setlnk" lives
+// only until its next call (the demo's desk frees it then): one call at a
+// time, and its answer copied before the next. Never destroyed, as above.
+std::unique_lock<std::mutex> EnterLibrary() {
+  static auto* lock = new std::mutex;
+  return std::unique_lock(*lock);
 }
 
 template <class Fn>
@@ -57,27 +73,32 @@ void SayMissing(Handle owner, const wchar_t* text) { platform().MessageBox(owner
 
 }  // namespace
 
-ChatExports* ChatLibrary(const std::wstring& program_folder) {
-  ChatExports*& exports = Installed();
-  static bool tried = false;
-  if (!exports && !tried) {
-    tried = true;
-    if (void* module = os::LoadLibraryFile(program_folder + kLibraryFile)) exports = new LibraryFile(module);
-  }
-  return exports;
+// The GUI thread loads; any thread may read what it loaded.
+ChatExports* LoadChatLibrary(const std::wstring& program_folder) {
+  if (ChatExports* loaded = LoadedChatLibrary()) return loaded;
+  void* module = os::LoadLibraryFile(program_folder + kLibraryFile);
+  if (!module) return nullptr;
+  File().Load(module);
+  SetChatLibrary(&File());
+  return &File();
 }
 
-void SetChatLibrary(ChatExports* exports) { Installed() = exports; }
+ChatExports* LoadedChatLibrary() { return Installed().load(); }
+
+void SetChatLibrary(ChatExports* exports) { Installed().store(exports); }
 
 bool ChatInit(ChatExports& chat, const std::string& server_host, const ImFields& f) {
   const auto init = Export<ChatInitFn>(chat, "init");
-  return init && Yes(init(server_host.c_str(), kDeskAccount, kDeskKey, f[1].c_str(), f[4].c_str(), f[2].c_str(),
-                          f[5].c_str(), f[3].c_str(), f[6].c_str(), kService));
+  if (!init) return false;
+  const auto entered = EnterLibrary();
+  return Yes(init(server_host.c_str(), kDeskAccount, kDeskKey, f[1].c_str(), f[4].c_str(), f[2].c_str(),
+                  f[5].c_str(), f[3].c_str(), f[6].c_str(), kService));
 }
 
 void ChatSetCallback(ChatExports& chat, ChatCallback callback, Handle owner) {
   const auto ongetlok = Export<ChatOnGetLokFn>(chat, "ongetlok");
   if (!ongetlok) return SayMissing(owner, kCallbackMissing);
+  const auto entered = EnterLibrary();
   ongetlok(callback);
 }
 
@@ -87,12 +108,14 @@ bool ChatSetAccount(ChatExports& chat, const ImFields& f, Handle owner) {
     SayMissing(owner, kAccountMissing);
     return false;
   }
+  const auto entered = EnterLibrary();
   return Yes(setacc(kDeskAccount, kDeskKey, EnquiryLabel().c_str(), f[1].c_str()));
 }
 
 std::optional<std::wstring> ChatLink(ChatExports& chat, const ImFields& f) {
   const auto setlnk = Export<ChatSetLnkFn>(chat, "setlnk");
   if (!setlnk) return std::nullopt;
+  const auto entered = EnterLibrary();
   const char* address = setlnk(kDeskAccount, kDeskKey, f[0].c_str(), EnquiryLabel().c_str(), f[1].c_str());
   return address ? FromUtf8(address) : std::wstring();
 }

@@ -2,7 +2,8 @@
 // "ChatDesk_gm.dll" on Windows, "ChatDesk_gm.so" on Linux, in the program's
 // folder, loaded once per process and never unloaded. Its four C exports
 // are looked up by name before each use. Texts go to it in the ANSI code
-// page and come back from it as UTF-8.
+// page and come back from it as UTF-8. The calls below may come from any
+// thread: they enter the library one at a time.
 #pragma once
 
 #include <array>
@@ -43,9 +44,12 @@ class ChatExports {
   virtual void* Find(const char* name) = 0;  // null when the library lacks it
 };
 
-// The library beside the program, loaded on first use; null when there is
-// none. SetChatLibrary puts another in its place for the rest of the process.
-ChatExports* ChatLibrary(const std::wstring& program_folder);
+// The library beside the program, loaded now if it is not loaded yet; null
+// when there is none (yet: the player may put it there later).
+ChatExports* LoadChatLibrary(const std::wstring& program_folder);
+// The library loaded so far; null before.
+ChatExports* LoadedChatLibrary();
+// Puts another in the library's place; null leaves none loaded.
 void SetChatLibrary(ChatExports* exports);
 
 // The calls, in the order the customer service makes them. `owner` owns the

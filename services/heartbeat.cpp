@@ -1,12 +1,11 @@
 #include "services/heartbeat.h"
 
-#include <thread>
-
 #include "app/operator_hosts.h"
 #include "platform/platform.h"
 #include "platform/text.h"
 #include "services/http_client.h"
 #include "services/query_escape.h"
+#include "services/worker_thread.h"
 
 namespace lv {
 namespace {
@@ -15,13 +14,18 @@ constexpr wchar_t kHeartbeatQuery[] = L"/?m=game&c=heartbeat&userid=%s&g_id=%s&f
 constexpr wchar_t kAlive = L'1';  // an answer with it anywhere asks for the next beat
 constexpr unsigned kBeatMs = 60000;
 
-void RunHeartbeat(const GameThreadState& state, const std::wstring& url) {
+// Once m_bHeartbeatOn is clear the heartbeat leaves its target running:
+// none may start again for this window.
+void RunHeartbeat(GameThreadState& state) {
   CHttpClient client;  // one session for every beat
   while (state.m_bHeartbeatOn) {
     std::wstring answer;
-    client.HttpGet(url, answer);  // a failure leaves the answer empty, which ends the heartbeat
-    if (answer.find(kAlive) == std::wstring::npos) return;
-    platform().Sleep(kBeatMs);
+    client.HttpGet(state.m_heartbeat.Take(), answer);  // a failure leaves the answer empty
+    if (answer.find(kAlive) != std::wstring::npos) {
+      platform().Sleep(kBeatMs);
+    } else if (state.m_heartbeat.End()) {
+      return;
+    }
   }
 }
 
@@ -42,8 +46,9 @@ std::wstring BuildHeartbeatUrl(const std::string& user, const std::string& game,
   return PortalAddress(query);
 }
 
-void StartHeartbeat(std::shared_ptr<const GameThreadState> state, std::wstring url) {
-  std::thread([state = std::move(state), url = std::move(url)] { RunHeartbeat(*state, url); }).detach();
+void StartHeartbeat(std::shared_ptr<GameThreadState> state, std::wstring url) {
+  if (!state->m_heartbeat.Aim(std::move(url))) return;
+  if (!StartDetached([state] { RunHeartbeat(*state); })) state->m_heartbeat.Abandon();
 }
 
 }  // namespace lv

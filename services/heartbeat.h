@@ -16,10 +16,11 @@ namespace lv {
 // query unescaped but for the characters that would break the request.
 std::wstring BuildHeartbeatUrl(const std::string& user, const std::string& game, const std::string& server);
 
-// Starts a heartbeat on `url` and lets it go. It sends while
+// Aims the game window's heartbeat at `url`: the running one sends there
+// from its next beat, or one starts and sends now. It sends while
 // state->m_bHeartbeatOn is set, checked before every request: the chat
 // window's close and the game window's close clear it, so the heartbeat ends
-// at the latest before its next request.
-void StartHeartbeat(std::shared_ptr<const GameThreadState> state, std::wstring url);
+// at the latest before its next request, and none starts again.
+void StartHeartbeat(std::shared_ptr<GameThreadState> state, std::wstring url);
 
 }  // namespace lv

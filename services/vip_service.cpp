@@ -1,7 +1,6 @@
 #include "services/vip_service.h"
 
 #include <mutex>
-#include <thread>
 
 #include "app/main_wnd.h"
 #include "app/messages.h"
@@ -11,6 +10,7 @@
 #include "platform/text.h"
 #include "services/heartbeat.h"
 #include "services/vipmsg_wnd.h"
+#include "services/worker_thread.h"
 
 namespace lv {
 namespace {
@@ -48,9 +48,10 @@ struct VipBlink {
   // which leaves the button out while a message waits, take it away again.
   void Run() const {
     Platform& p = platform();
-    if (!state->m_bChatLinked && chat) {
+    // Of several blinks, one links; it gives the turn back if it could not.
+    if (chat && !state->m_bChatLinked.exchange(1)) {
       ChatSetAccount(*chat, fields, window);  // its answer does not matter here
-      LinkChat(*chat, fields, *state, window, false);
+      if (!LinkChat(*chat, fields, *state, window, false)) state->m_bChatLinked = 0;
     }
     for (bool shown = true; state->m_bVipPending; shown = !shown) {
       if (!state->m_hVipBlinkGate.IsOpen()) return;  // the window is closing: nothing more is touched
@@ -83,12 +84,13 @@ std::optional<std::array<std::wstring, 7>> SplitImFields(const std::wstring& tex
   return fields;
 }
 
-void LinkChat(ChatExports& chat, const ImFields& fields, GameThreadState& state, Handle window, bool show) {
+bool LinkChat(ChatExports& chat, const ImFields& fields, GameThreadState& state, Handle window, bool show) {
   const std::optional<std::wstring> address = ChatLink(chat, fields);
-  if (!address) return;
+  if (!address) return false;
   state.SetChatUrl(*address);
   state.m_bChatLinked = 1;
   platform().PostMessage(window, WM_VIP_MESSAGE, show ? 1 : 0, 0);
+  return true;
 }
 
 void SetChatCallbackTarget(Handle window, std::shared_ptr<GameThreadState> state) {
@@ -117,9 +119,9 @@ int LV_CHAT_STDCALL OnChatMessage(const char* utf8_address) {
 
 void StartVipBlink(Handle window, std::shared_ptr<GameThreadState> state, std::shared_ptr<const Image> sprite,
                    ImFields fields, ChatExports* chat) {
-  std::thread([blink = VipBlink{window, std::move(state), std::move(sprite), std::move(fields), chat}] {
+  StartDetached([blink = VipBlink{window, std::move(state), std::move(sprite), std::move(fields), chat}] {
     blink.Run();
-  }).detach();
+  });
 }
 
 // --- The game window's side ---------------------------------------------------
@@ -131,10 +133,12 @@ void CVazivGame::StartVipService(std::wstring params) {
   for (std::size_t i = 0; i < ansi.size(); ++i) ansi[i] = ToAnsi((*fields)[i]);
   m_imFields = ansi;
   const Handle h = GetSafeHwnd();
-  ChatExports* chat = ChatLibrary(g_pMainWnd->m_strModuleDir);
+  // Tried again with every parameter string until it is there.
+  ChatExports* chat = LoadChatLibrary(g_pMainWnd->m_strModuleDir);
   if (chat && ChatInit(*chat, ToAnsi(HostOf(GetOperatorHosts().cs)), ansi)) {
-    ChatSetCallback(*chat, &OnChatMessage, h);
+    // The target first: the library may call back before "ongetlok" returns.
     SetChatCallbackTarget(h, m_pShared);
+    ChatSetCallback(*chat, &OnChatMessage, h);
     m_bVipService = true;
     LayoutVipButton();
     InvalidateCaption(h);
@@ -149,7 +153,7 @@ void CVazivGame::OpenVipChat() {
     platform().ShowWindow(m_pVipWnd->GetSafeHwnd(), sw::SHOW);
     return;
   }
-  ChatExports* chat = ChatLibrary(g_pMainWnd->m_strModuleDir);
+  ChatExports* chat = LoadedChatLibrary();
   if (!chat || !m_imFields) return;
   if (ChatSetAccount(*chat, *m_imFields, GetSafeHwnd())) LinkChat(*chat, *m_imFields, *m_pShared, GetSafeHwnd(), true);
 }
@@ -171,7 +175,7 @@ void CVazivGame::StartVipBlinkOnceVisible() {
     return;
   }
   std::shared_ptr<const Image> sprite = m_pImgVip ? std::make_shared<const Image>(*m_pImgVip) : nullptr;
-  StartVipBlink(h, m_pShared, std::move(sprite), *m_imFields, ChatLibrary(g_pMainWnd->m_strModuleDir));
+  StartVipBlink(h, m_pShared, std::move(sprite), *m_imFields, LoadedChatLibrary());
 }
 
 void CVazivGame::OnVipMessage(WPARAM show) {

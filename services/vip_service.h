@@ -22,7 +22,8 @@ std::optional<std::array<std::wstring, 7>> SplitImFields(const std::wstring& tex
 
 // Asks the library for the chat page's address ("setlnk") and the game
 // window to open the chat window with it, shown when `show`. Any thread.
-void LinkChat(ChatExports& chat, const ImFields& fields, GameThreadState& state, Handle window, bool show);
+// False when the library has no "setlnk".
+bool LinkChat(ChatExports& chat, const ImFields& fields, GameThreadState& state, Handle window, bool show);
 
 // The library's message callback reaches the game window named here, and
 // nothing once it is cleared: a late callback is dropped.

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <memory>
+#include <optional>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "tests/http_fixture.h"
@@ -84,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BodyCase{"ErrorStatus", L"/status404", L"missing page"}, BodyCase{"Empty", L"/empty", L""},
                     BodyCase{"Chinese", L"/chinese", L"中文回应 ok"}, BodyCase{"NotUtf8", L"/latin1", L"caf\uFFFD"},
                     // A zero byte is data like any other: nothing after it is dropped.
-                    BodyCase{"ZeroByte", L"/zero", std::wstring(L"head\0tail", 9) + std::wstring(2000, L'x')}),
+                    BodyCase{"ZeroByte", L"/zero", std::wstring(L"head\0tail", 9) + std::wstring(2000, L'x')},
+                    BodyCase{"AtTheLimit", L"/mebibyte", std::wstring(1 << 20, L'x')}),
     [](const testing::TestParamInfo<BodyCase>& info) { return std::string(info.param.name); });
 
 TEST(HttpClientTest, RefusesOtherAddressesWithoutAnyTraffic) {
@@ -145,6 +150,40 @@ TEST(HttpClientTest, SilentServerTimesOut) {
   std::wstring response = L"stale";
   EXPECT_EQ(client.HttpGet(server->Http(L"/silent"), response), kHttpGetTimeout);
   EXPECT_EQ(response, L"");
+}
+
+// The outcome of a GET on its own thread, or nullopt when it has not ended
+// after `limit`; the request is then left to itself.
+std::optional<int> GetWithin(std::chrono::seconds limit, const HttpTimeouts& timeouts, const std::wstring& url) {
+  auto outcome = std::make_shared<std::promise<std::pair<int, std::wstring>>>();
+  std::future<std::pair<int, std::wstring>> done = outcome->get_future();
+  std::thread([=] {
+    CHttpClient client(timeouts);
+    std::wstring response = L"stale";
+    const int result = client.HttpGet(url, response);
+    outcome->set_value({result, response});
+  }).detach();
+  if (done.wait_for(limit) != std::future_status::ready) return std::nullopt;
+  const auto [result, response] = done.get();
+  EXPECT_EQ(response, L"") << url;
+  return result;
+}
+
+// Bodies without end: the client stops at its limit, or at the request's deadline.
+TEST(HttpClientTest, ABodyWithoutEndIsCutOff) {
+  const HttpFixture* server = SharedHttpFixture();
+  ASSERT_TRUE(server);
+  const HttpTimeouts short_deadline{.total = std::chrono::seconds(2)};
+  const struct {
+    const wchar_t* path;
+    int result;
+  } kCases[] = {
+      {L"/endless", kHttpGetFailed},   // past the limit
+      {L"/trickle", kHttpGetTimeout},  // a byte a second, never slow enough for the receive time-out
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(GetWithin(std::chrono::seconds(30), short_deadline, server->Http(c.path)), c.result) << c.path;
+  }
 }
 
 TEST(HttpClientTest, UntrustedCertificateFails) {

@@ -2,10 +2,16 @@
 // a stand-in behind the same seam, the VIP button and its blink, the chat
 // window, and the heartbeat against a real HTTP server.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <limits>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "app/operator_hosts.h"
 #include "http_fixture.h"
@@ -24,13 +30,19 @@ constexpr wchar_t kParams[] = L"星辉旅人|10001|vy|9|星辉旅人|3|t10001|";
 constexpr char kChatAddress[] = "http://127.0.0.1:8080/kefu/chat/?name=x&uid=10001";
 
 // A chat library that records its calls. Its exports are plain functions, as
-// a library's are, so what they record is process-wide.
+// a library's are, so what they record is process-wide. Like the demo's
+// desk, it frees the answer of "setlnk" at its next call; and it notes a
+// call that begins while another is still inside the library.
 struct Desk {
   std::mutex mutex;
   std::vector<std::vector<std::string>> calls;  // the export's name, then its arguments
   std::set<std::string> missing;
   int init_result = 1, setacc_result = 1;
   ChatCallback callback = nullptr;
+  bool call_back_at_once = false;  // "ongetlok" calls the new callback before it returns
+  std::unique_ptr<char[]> link;    // the last answer of "setlnk"
+  std::atomic<int> inside{0};
+  std::atomic<bool> overlapped{false};
 
   void Record(std::vector<std::string> call) {
     std::lock_guard lock(mutex);
@@ -44,22 +56,39 @@ struct Desk {
   }
 } g_desk;
 
+// Held for the length of each call; the pause gives a second caller time to come in.
+class InsideTheDesk {
+ public:
+  InsideTheDesk() {
+    if (g_desk.inside++ > 0) g_desk.overlapped = true;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  ~InsideTheDesk() { --g_desk.inside; }
+};
+
 int LV_CHAT_CDECL FakeInit(const char* a0, const char* a1, const char* a2, const char* a3, const char* a4,
                            const char* a5, const char* a6, const char* a7, const char* a8, const char* a9) {
+  const InsideTheDesk inside;
   g_desk.Record({"init", a0, a1, a2, a3, a4, a5, a6, a7, a8, a9});
   return g_desk.init_result | 0x100;  // only the low byte counts
 }
 void LV_CHAT_STDCALL FakeOnGetLok(ChatCallback callback) {
+  const InsideTheDesk inside;
   g_desk.Record({"ongetlok"});
   g_desk.callback = callback;
+  if (g_desk.call_back_at_once) callback(kChatAddress);
 }
 int LV_CHAT_CDECL FakeSetAcc(const char* a0, const char* a1, const char* a2, const char* a3) {
+  const InsideTheDesk inside;
   g_desk.Record({"setacc", a0, a1, a2, a3});
   return g_desk.setacc_result;
 }
 const char* LV_CHAT_CDECL FakeSetLnk(const char* a0, const char* a1, const char* a2, const char* a3, const char* a4) {
+  const InsideTheDesk inside;
   g_desk.Record({"setlnk", a0, a1, a2, a3, a4});
-  return kChatAddress;
+  g_desk.link = std::make_unique<char[]>(sizeof kChatAddress);
+  std::memcpy(g_desk.link.get(), kChatAddress, sizeof kChatAddress);
+  return g_desk.link.get();
 }
 
 class FakeLibrary : public ChatExports {
@@ -87,6 +116,8 @@ class VipServiceTest : public testing::GameTest {
     g_desk.missing.clear();
     g_desk.init_result = g_desk.setacc_result = 1;
     g_desk.callback = nullptr;
+    g_desk.call_back_at_once = false;
+    g_desk.overlapped = false;
     SetChatLibrary(&library);
   }
   ~VipServiceTest() override { SetChatLibrary(nullptr); }
@@ -261,6 +292,61 @@ TEST_F(VipServiceTest, AWaitingMessageBlinksTheButtonAndLinksAHiddenChat) {
   EXPECT_NE(std::find(inv.begin(), inv.end(), (Rect{0, 0, 1300, 40})), inv.end());
 }
 
+// The blink and the button press can link the chat at the same time, and the
+// answer of "setlnk" lives only until the library's next call.
+TEST_F(VipServiceTest, TheLibraryTakesOneCallAtATimeAndItsAnswerIsCopiedBeforeTheNext) {
+  Open();
+  ShowIm(kParams);
+  const auto link = [&] {
+    for (int i = 0; i < 100; ++i) LinkChat(library, *game->m_imFields, *game->m_pShared, h, false);
+  };
+  std::thread other(link);
+  link();
+  other.join();
+  EXPECT_FALSE(g_desk.overlapped);
+  EXPECT_EQ(game->m_pShared->ChatUrl(), FromUtf8(kChatAddress));
+  desk.Pump();
+  EXPECT_NE(Chat(), 0u);
+}
+
+TEST_F(VipServiceTest, TwoMessagesAtOnceLinkTheChatOnce) {
+  Open();
+  ShowIm(kParams);
+  OnChatMessage(kChatAddress);
+  OnChatMessage(kChatAddress);
+  desk.Pump();  // two blinks start
+  ASSERT_TRUE(desk.WaitForSleeps(2));
+  desk.Pump();
+  EXPECT_EQ(g_desk.Names(), (std::vector<std::string>{"init", "ongetlok", "setacc", "setlnk"}));
+  EXPECT_FALSE(g_desk.overlapped);
+  EXPECT_NE(Chat(), 0u);
+}
+
+TEST_F(VipServiceTest, AMessageTheLibrarySendsWhileTakingTheCallbackBlinksTheButton) {
+  g_desk.call_back_at_once = true;
+  Open();
+  ShowIm(kParams);
+  EXPECT_TRUE(game->m_pShared->m_bVipPending);
+  EXPECT_EQ(game->m_pShared->ChatUrl(), FromUtf8(kChatAddress));
+  EXPECT_TRUE(desk.WaitForSleeps(1)) << "the blink did not start";
+}
+
+// The player may put the library in place while the program runs; the next
+// parameters find it.
+TEST_F(VipServiceTest, ALibraryThatArrivesLaterIsLoadedWithTheNextParameters) {
+  SetChatLibrary(nullptr);
+  // The demo desk's own waiting message stays away from this test program,
+  // which keeps the library loaded to its end.
+  ::setenv("LV_CHATDESK_DELAY_MS", "86400000", 1);
+  Open();
+  ShowIm(kParams);
+  EXPECT_FALSE(game->m_bVipService);
+  std::filesystem::copy_file(LV_DEMO_CHAT_LIBRARY, folder / "ChatDesk_gm.so");
+  ShowIm(kParams);
+  EXPECT_TRUE(game->m_bVipService);
+  EXPECT_EQ(game->m_pShared->m_rcVip, (Rect{829, 9, 904, 31}));
+}
+
 TEST_F(VipServiceTest, ClosingTheChatStopsItAllAndTheNextPressLinksAgain) {
   Open();
   ShowIm(kParams);
@@ -391,11 +477,20 @@ class HeartbeatTest : public testing::GameTest {
     }
     return true;
   }
-  void Start(const std::string& user) {
+  void OpenGameWithPortal() {
     folder.Write("servers.ini", "[servers]\nportal=http://127.0.0.1:" + std::to_string(server->http_port) + "\n");
     StartLauncher();
     OpenGame();
+  }
+  void Start(const std::string& user) {
+    OpenGameWithPortal();
     StartHeartbeat(game->m_pShared, BuildHeartbeatUrl(user, "vy", "9"));
+  }
+  // As the server-list page hands its parameters over; no chat library here.
+  void HandOver(const std::string& user) {
+    launcher->m_strImParam = L"x|" + FromUtf8(user) + L"|vy|9|";
+    platform().PostMessage(launcher->GetSafeHwnd(), WM_SHOW_IM, 0, 0);
+    desk.Pump();
   }
 
   const test::HttpFixture* server = test::SharedHttpFixture();
@@ -446,13 +541,60 @@ TEST_F(HeartbeatTest, AChatClosedDuringTheSleepMeansNoFurtherBeat) {
   desk.Advance(60000);
   WaitForWorkersToEnd();
   EXPECT_EQ(Beats(user), 1);
-  // A parameter string after that starts a heartbeat that sends nothing.
-  SetChatLibrary(nullptr);
-  launcher->m_strImParam = L"x|say-1-closed|vy|9|";
-  platform().PostMessage(launcher->GetSafeHwnd(), WM_SHOW_IM, 0, 0);
-  desk.Pump();
+  // A parameter string after that sends nothing.
+  HandOver(user);
   WaitForWorkersToEnd();
   EXPECT_EQ(Beats(user), 1);
+}
+
+// A page may hand its parameters over in a loop: one heartbeat serves them all.
+TEST_F(HeartbeatTest, ParametersHandedOverAgainReaimTheOneHeartbeat) {
+  OpenGameWithPortal();
+  HandOver("say-0-ended");  // a heartbeat that ends ...
+  ASSERT_TRUE(WaitForBeats("say-0-ended", 1));
+  WaitForWorkersToEnd();
+  for (int i = 0; i < 20; ++i) HandOver("say-1-again");  // ... gives way to a new one
+  ASSERT_TRUE(WaitForBeats("say-1-again", 1));
+  ASSERT_TRUE(desk.WaitForSleeps(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(Beats("say-1-again"), 1);
+  EXPECT_EQ(desk.sleeps(), 1);
+  // The newest parameters go out with the next beat.
+  HandOver("say-1-newest");
+  desk.Advance(60000);
+  ASSERT_TRUE(WaitForBeats("say-1-newest", 1));
+  EXPECT_EQ(Beats("say-1-again"), 1);
+}
+
+// Threads made while this lives ask glibc for a stack larger than the address space.
+class ThreadsWillNotStart {
+ public:
+  ThreadsWillNotStart() {
+    pthread_getattr_default_np(&saved_);
+    pthread_attr_t huge;
+    pthread_getattr_default_np(&huge);
+    pthread_attr_setstacksize(&huge, std::numeric_limits<std::size_t>::max() / 2);
+    pthread_setattr_default_np(&huge);
+    pthread_attr_destroy(&huge);
+  }
+  ~ThreadsWillNotStart() {
+    pthread_setattr_default_np(&saved_);
+    pthread_attr_destroy(&saved_);
+  }
+
+ private:
+  pthread_attr_t saved_;
+};
+
+TEST_F(HeartbeatTest, AHeartbeatThatWillNotStartIsTriedAgainWithTheNextParameters) {
+  OpenGameWithPortal();
+  {
+    const ThreadsWillNotStart refused;
+    EXPECT_NO_THROW(HandOver("say-1-retried"));
+  }
+  EXPECT_EQ(Beats("say-1-retried"), 0);
+  HandOver("say-1-retried");
+  EXPECT_TRUE(WaitForBeats("say-1-retried", 1));
 }
 
 TEST(HeartbeatUrlTest, FieldsGoUnescapedButForWhatWouldBreakTheRequest) {

@@ -54,9 +54,13 @@ const Curl* LoadCurl() {
   return loaded;
 }
 
+// Taking less than it is given makes libcurl fail the transfer.
 size_t AppendBody(char* data, size_t size, size_t count, void* body) {
-  static_cast<std::string*>(body)->append(data, size * count);
-  return size * count;
+  std::string& text = *static_cast<std::string*>(body);
+  const size_t bytes = size * count;
+  if (bytes > kMaxHttpBody - text.size()) return 0;
+  text.append(data, bytes);
+  return bytes;
 }
 
 // libcurl's stall rule (less than 1 byte a second for N seconds) stands in
@@ -97,6 +101,7 @@ class CurlSession : public HttpSession {
     Set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts.connect.count()));
     Set(CURLOPT_LOW_SPEED_LIMIT, 1L);
     Set(CURLOPT_LOW_SPEED_TIME, StallSeconds(timeouts.receive));
+    Set(CURLOPT_TIMEOUT_MS, static_cast<long>(timeouts.total.count()));
     // A certificate for another host name is accepted; an untrusted,
     // expired or otherwise faulty one is not.
     Set(CURLOPT_SSL_VERIFYPEER, 1L);

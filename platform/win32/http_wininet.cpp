@@ -3,10 +3,15 @@
 
 #include <wininet.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "platform/http.h"
 
 namespace lv {
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 constexpr DWORD_PTR kContext = 1;
 constexpr DWORD kReadChunk = 1024;
@@ -66,12 +71,32 @@ bool Parse(const std::wstring& url, Address& address) {
 }
 
 // Set on every request: not every WinInet hands the session's time-outs
-// down to its requests.
-void SetTimeouts(HINTERNET request, const HttpTimeouts& timeouts) {
-  DWORD connect_ms = static_cast<DWORD>(timeouts.connect.count());
-  DWORD receive_ms = static_cast<DWORD>(timeouts.receive.count());
+// down to its requests. No wait may outlast the request's deadline.
+void SetTimeouts(HINTERNET request, const HttpTimeouts& timeouts, std::chrono::milliseconds left) {
+  DWORD connect_ms = static_cast<DWORD>(std::min(timeouts.connect, left).count());
+  DWORD receive_ms = static_cast<DWORD>(std::min(timeouts.receive, left).count());
   ::InternetSetOptionW(request, INTERNET_OPTION_CONNECT_TIMEOUT, &connect_ms, sizeof connect_ms);
   ::InternetSetOptionW(request, INTERNET_OPTION_RECEIVE_TIMEOUT, &receive_ms, sizeof receive_ms);
+}
+
+// Reads what has arrived, never waiting for a whole chunk (a read waits for
+// every byte it asks for), so that a body trickling in meets the deadline
+// between two reads.
+HttpOutcome ReadBody(HINTERNET file, Clock::time_point deadline, std::string& body) {
+  std::string received;
+  char chunk[kReadChunk];
+  for (;;) {
+    if (Clock::now() >= deadline) return HttpOutcome::Timeout;
+    DWORD available = 0;
+    if (!::InternetQueryDataAvailable(file, &available, 0, 0)) return FailureOutcome();
+    DWORD read = 0;
+    if (!::InternetReadFile(file, chunk, std::clamp<DWORD>(available, 1, kReadChunk), &read)) return FailureOutcome();
+    if (read == 0) break;
+    if (read > kMaxHttpBody - received.size()) return HttpOutcome::Failed;
+    received.append(chunk, read);
+  }
+  body = std::move(received);
+  return HttpOutcome::Ok;
 }
 
 class WinInetSession : public HttpSession {
@@ -80,10 +105,11 @@ class WinInetSession : public HttpSession {
 
   HttpOutcome Get(const HttpRequest& request, std::string& body) override {
     body.clear();
+    const Clock::time_point deadline = Clock::now() + timeouts_.total;
     std::wstring url = request.url;
     for (int hop = 0; hop <= kMaxRedirects; ++hop) {
       std::wstring location;
-      const HttpOutcome outcome = Fetch(url, request.headers, body, location);
+      const HttpOutcome outcome = Fetch(url, request.headers, deadline, body, location);
       if (outcome != HttpOutcome::Ok || location.empty()) return outcome;
       url = location;  // a scheme other than http and https fails at the next Fetch
     }
@@ -93,8 +119,10 @@ class WinInetSession : public HttpSession {
  private:
   // One request. A redirect gives its target in `location`, resolved against
   // `url`, and no body.
-  HttpOutcome Fetch(const std::wstring& url, const std::vector<std::wstring>& headers, std::string& body,
-                    std::wstring& location) {
+  HttpOutcome Fetch(const std::wstring& url, const std::vector<std::wstring>& headers, Clock::time_point deadline,
+                    std::string& body, std::wstring& location) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return HttpOutcome::Timeout;
     Address address;
     if (!Parse(url, address)) return HttpOutcome::Failed;
     const bool secure = address.scheme == INTERNET_SCHEME_HTTPS;
@@ -108,23 +136,13 @@ class WinInetSession : public HttpSession {
     const InternetHandle file(::HttpOpenRequestW(connection.get(), L"GET", address.object.c_str(), nullptr, nullptr,
                                                  nullptr, kRequestFlags | (secure ? kSecureFlags : 0), kContext));
     if (!file) return FailureOutcome();
-    SetTimeouts(file.get(), timeouts_);
+    SetTimeouts(file.get(), timeouts_, left);
     for (const std::wstring& header : headers) {
       ::HttpAddRequestHeadersW(file.get(), header.c_str(), static_cast<DWORD>(-1), HTTP_ADDREQ_FLAG_ADD_IF_NEW);
     }
     if (!::HttpSendRequestW(file.get(), nullptr, 0, nullptr, 0)) return FailureOutcome();
     if (IsRedirect(file.get())) return RedirectTarget(file.get(), url, location);
-
-    std::string received;
-    char chunk[kReadChunk];
-    for (;;) {
-      DWORD read = 0;
-      if (!::InternetReadFile(file.get(), chunk, kReadChunk, &read)) return FailureOutcome();
-      if (read == 0) break;
-      received.append(chunk, read);
-    }
-    body = std::move(received);
-    return HttpOutcome::Ok;
+    return ReadBody(file.get(), deadline, body);
   }
 
   static bool IsRedirect(HINTERNET file) {

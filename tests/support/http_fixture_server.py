@@ -15,6 +15,9 @@ Paths:
   /latin1       a body that is not UTF-8
   /zero         a body with a zero byte inside its first 1024 bytes
   /silent       reads the request and never answers
+  /mebibyte     a body of exactly 1 MiB
+  /endless      a body that never ends, as fast as the client takes it
+  /trickle      a body that never ends, one byte a second
   /?...c=heartbeat&userid=say-TEXT...
                 a customer-service heartbeat: answers TEXT
   /redirect?to=TARGET
@@ -40,6 +43,12 @@ BODIES = {
     "/chinese": (200, "中文回应 ok".encode("utf-8")),
     "/latin1": (200, b"caf\xe9"),
     "/zero": (200, b"head\x00tail" + b"x" * 2000),
+    "/mebibyte": (200, b"x" * (1 << 20)),
+}
+# Without end: (bytes sent at a time, seconds between them).
+STREAMS = {
+    "/endless": (b"x" * 65536, 0),
+    "/trickle": (b"x", 1),
 }
 REASONS = {200: "OK", 404: "Not Found"}
 SILENCE_SECONDS = 30
@@ -74,6 +83,12 @@ class Handler(socketserver.BaseRequestHandler):
             query = {k: v[-1] for k, v in urllib.parse.parse_qs(raw_query, keep_blank_values=True).items()}
             if path == "/silent":
                 stopping.wait(SILENCE_SECONDS)
+                return
+            if path in STREAMS:
+                chunk, pause = STREAMS[path]
+                self.request.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n")
+                while not stopping.wait(pause):  # until the client goes
+                    self.request.sendall(chunk)
                 return
             if path == "/connections":
                 status, body = 200, str(count).encode()

@@ -7,9 +7,9 @@
 // (LV_CHATDESK_LOG); that record is what the test reads.
 //
 // The program loads the library once per process and never lets it go, so
-// only the first VIP service of the test program sees the load: no other
-// test here starts one, and this test says so when it finds the library
-// already loaded.
+// only the first VIP service of the test program that finds it sees the
+// load: no other test here starts one, and this test says so when it finds
+// the library already loaded.
 #include "game_window_fixture.h"
 
 #include <cstddef>
@@ -176,8 +176,7 @@ TEST_F(VipChatLibraryTest, TheLibraryBesideTheProgramTakesTheFieldsInOrderAndIts
 
   // Loaded from the program's folder, not found somewhere along the search path.
   const HMODULE module = ::GetModuleHandleW(kLibrary);
-  ASSERT_NE(module, nullptr) << "the game window did not load the chat library; an earlier test may have tried to "
-                                "load it from a folder without one (the library is tried once per process)";
+  ASSERT_NE(module, nullptr) << "the game window did not load the chat library";
   wchar_t loaded[MAX_PATH] = {};
   ASSERT_NE(::GetModuleFileNameW(module, loaded, MAX_PATH), 0u);
   EXPECT_EQ(Lower(loaded), Lower(LibraryPath()));
