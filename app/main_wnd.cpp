@@ -1,6 +1,5 @@
 #include "app/main_wnd.h"
 
-#include <thread>
 #include <utility>
 
 #include "app/hotkey_codec.h"
@@ -12,6 +11,7 @@
 #include "game/vaziv_game.h"
 #include "platform/os.h"
 #include "services/usage_report.h"
+#include "services/worker_thread.h"
 
 namespace lv {
 
@@ -266,10 +266,10 @@ void CMainWnd::OnTimer(unsigned id) {
   if (m_strUid.empty()) return;
   // Off the GUI thread, so that a receiver that is down never freezes the
   // launcher; the worker holds copies of what it needs, nothing of the
-  // window or of the shared configuration.
-  std::thread([uid = m_strUid, log = GetOperatorHosts().log] {
+  // window or of the shared configuration. No thread to be had: no report.
+  StartDetached([uid = m_strUid, log = GetOperatorHosts().log] {
     SendUsageReport(uid, kReportGame, kReportKind, log);
-  }).detach();
+  });
 }
 
 void CMainWnd::CreatePageWindow() {

@@ -1,9 +1,9 @@
 #include "game/activation_blink.h"
 
-#include <thread>
 
 #include "app/skin_image.h"
 #include "game/caption.h"
+#include "services/worker_thread.h"
 
 namespace lv {
 namespace {
@@ -57,9 +57,10 @@ struct Blink {
 
 void StartActivationBlink(Handle window, std::shared_ptr<GameThreadState> state,
                           std::shared_ptr<const Image> sprite, std::shared_ptr<const std::atomic<int>> hide_bind_btn) {
-  std::thread([blink = Blink{window, std::move(state), std::move(sprite), std::move(hide_bind_btn)}] {
+  // No thread to be had: the button stays still.
+  StartDetached([blink = Blink{window, std::move(state), std::move(sprite), std::move(hide_bind_btn)}] {
     blink.Run();
-  }).detach();
+  });
 }
 
 }  // namespace lv
