@@ -131,6 +131,68 @@ TEST_F(JSDispatchTest, WdJapiPicksNameAndArgumentAndReachesOneOperation) {
   }
 }
 
+// What the engine passes besides a plain call: a property put, the call's
+// "this" as a named argument ahead of the script's own, and values by
+// reference.
+TEST_F(JSDispatchTest, APropertyPutIsNoCallAndNamedArgumentsComeBeforeTheScriptsOwn) {
+  VARIANT put[] = {Text(L"OpenGame|x")};
+  DISPID put_id = DISPID_PROPERTYPUT;
+  DISPPARAMS assignment{put, &put_id, 1, 1};
+  for (DISPID id : {kDispidWdJapi, kDispidApiClose}) {
+    for (WORD kind : {DISPATCH_PROPERTYPUT, DISPATCH_PROPERTYPUTREF}) {
+      EXPECT_EQ(bridge.Invoke(id, IID_NULL, 0, kind, &assignment, nullptr, nullptr, nullptr), DISP_E_MEMBERNOTFOUND);
+    }
+  }
+  SysFreeString(put[0].bstrVal);
+  EXPECT_TRUE(window.calls.empty());
+
+  // rgvarg: the named "this", then the script's arguments last-first.
+  VARIANT args[] = {Object(nullptr), Text(L"a|b|c"), Text(L"OpenGame")};
+  DISPID this_id = DISPID_THIS;
+  DISPPARAMS call{args, &this_id, 3, 1};
+  EXPECT_EQ(bridge.Invoke(kDispidWdJapi, IID_NULL, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &call, nullptr, nullptr,
+                          nullptr),
+            S_OK);
+  DISPPARAMS only_named{args, &this_id, 1, 1};
+  EXPECT_EQ(bridge.Invoke(kDispidWdJapi, IID_NULL, 0, DISPATCH_METHOD, &only_named, nullptr, nullptr, nullptr), S_OK);
+  SysFreeString(args[1].bstrVal);
+  SysFreeString(args[2].bstrVal);
+  EXPECT_EQ(window.calls, std::vector<std::wstring>{L"OpenGame(a|b|c)"});
+}
+
+TEST_F(JSDispatchTest, ValuesByReferenceReadAsTheirValues) {
+  BSTR name = SysAllocString(L"openPay");
+  BSTR text = SysAllocString(L"p");
+  double real = 2.5;
+  VARIANT inner = Real(1e21);
+  const auto ref = [](VARTYPE type, void* at) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BYREF | type;
+    v.byref = at;
+    return v;
+  };
+  const struct {
+    const char* what;
+    VARIANT argument;
+    const wchar_t* reaches;
+  } cases[] = {
+      {"a text", ref(VT_BSTR, &text), L"openPay(p)"},
+      {"a real", ref(VT_R8, &real), L"openPay(2.5)"},
+      {"a variant", ref(VT_VARIANT, &inner), L"openPay(1e+21)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    window.calls.clear();
+    VARIANT args[] = {c.argument, ref(VT_BSTR, &name)};  // last-first
+    DISPPARAMS params{args, nullptr, 2, 0};
+    EXPECT_EQ(bridge.Invoke(kDispidWdJapi, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(window.calls, std::vector<std::wstring>{c.reaches});
+  }
+  SysFreeString(name);
+  SysFreeString(text);
+}
+
 TEST_F(JSDispatchTest, ToleratesMissingParametersAndResultSlot) {
   EXPECT_EQ(bridge.Invoke(kDispidWdJapi, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr), S_OK);
   DISPPARAMS claims_two{nullptr, nullptr, 2, 0};  // a count without an array
