@@ -148,7 +148,7 @@ TEST_F(JSDispatchTest, APropertyPutIsNoCallAndNamedArgumentsComeBeforeTheScripts
 
   // rgvarg: the named "this", then the script's arguments last-first.
   VARIANT args[] = {Object(nullptr), Text(L"a|b|c"), Text(L"OpenGame")};
-  DISPID this_id = DISPID_THIS;
+  DISPID this_id = -613;  // DISPID_THIS
   DISPPARAMS call{args, &this_id, 3, 1};
   EXPECT_EQ(bridge.Invoke(kDispidWdJapi, IID_NULL, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &call, nullptr, nullptr,
                           nullptr),
@@ -192,6 +192,49 @@ TEST_F(JSDispatchTest, ValuesByReferenceReadAsTheirValues) {
   SysFreeString(name);
   SysFreeString(text);
 }
+
+#ifdef _WIN32
+// The system's own types, as another engine or a by-reference value may
+// bring them: numbers read as the script writes them, whatever the type.
+TEST_F(JSDispatchTest, EveryNumberTypeReadsAsAScriptWritesIt) {
+  const auto of = [](VARTYPE type, void (*set)(VARIANT&)) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = type;
+    set(v);
+    return v;
+  };
+  const struct {
+    const char* what;
+    VARIANT value;
+    const wchar_t* reaches;
+  } cases[] = {
+      {"a short", of(VT_I2, [](VARIANT& v) { v.iVal = -5; }), L"OpenGame(-5)"},
+      {"a byte", of(VT_UI1, [](VARIANT& v) { v.bVal = 200; }), L"OpenGame(200)"},
+      {"an unsigned long", of(VT_UI4, [](VARIANT& v) { v.ulVal = 4000000000u; }), L"OpenGame(4000000000)"},
+      {"a 64-bit integer", of(VT_I8, [](VARIANT& v) { v.llVal = 12345678901LL; }), L"OpenGame(12345678901)"},
+      {"a single", of(VT_R4, [](VARIANT& v) { v.fltVal = 0.5f; }), L"OpenGame(0.5)"},
+      {"a currency", of(VT_CY, [](VARIANT& v) { v.cyVal.int64 = 15000; }), L"OpenGame(1.5)"},
+      {"a real past 15 digits", Real(0.1 + 0.2), L"OpenGame(0.30000000000000004)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    window.calls.clear();
+    EXPECT_EQ(testing::Invoke(&bridge, kDispidWdJapi, {Text(L"OpenGame"), c.value}).hr, S_OK);
+    EXPECT_EQ(window.calls, std::vector<std::wstring>{c.reaches});
+  }
+}
+
+TEST_F(JSDispatchTest, ADateReadsAsTheSystemWritesIt) {
+  VARIANT date;
+  VariantInit(&date);
+  date.vt = VT_DATE;
+  date.date = 43832.0;  // 2 January 2020
+  EXPECT_EQ(testing::Invoke(&bridge, kDispidWdJapi, {Text(L"OpenGame"), date}).hr, S_OK);
+  ASSERT_EQ(window.calls.size(), 1u);
+  EXPECT_NE(window.calls[0].find(L"2020"), std::wstring::npos) << ::testing::PrintToString(window.calls[0]);
+}
+#endif
 
 TEST_F(JSDispatchTest, ToleratesMissingParametersAndResultSlot) {
   EXPECT_EQ(bridge.Invoke(kDispidWdJapi, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr), S_OK);
