@@ -82,22 +82,49 @@ std::wstring NumberText(double value) {
   return std::wstring(text.begin(), text.end());
 }
 
-// A script argument as the text an operation receives. Pages pass texts;
-// numbers and booleans become the text a script would write for them, and
-// anything else (objects, null, undefined) is an empty text.
-std::wstring TextOf(const VARIANT& v) {
-  switch (v.vt) {
-    case VT_BSTR:
-      return v.bstrVal ? std::wstring(v.bstrVal) : std::wstring();
-    case VT_I4:
-      return std::to_wstring(v.lVal);
-    case VT_R8:
-      return NumberText(v.dblVal);
-    case VT_BOOL:
-      return v.boolVal ? L"true" : L"false";
+// The types a script engine holds as its one number type.
+bool IsNumber(VARTYPE type) {
+  switch (type) {
+    case VT_I1: case VT_I2: case VT_I4: case VT_I8: case VT_INT:
+    case VT_UI1: case VT_UI2: case VT_UI4: case VT_UI8: case VT_UINT:
+    case VT_R4: case VT_R8: case VT_CY: case VT_DECIMAL:
+      return true;
     default:
-      return std::wstring();
+      return false;
   }
+}
+
+// A script argument as the text an operation receives: the text a script's
+// String(value) gives. A value passed by reference counts as the value.
+// Numbers of any type become the script's number first, so they read alike
+// whatever the system's language (its own conversion would write "1,5" on
+// some); other types (dates) take the system's text. Objects, null and
+// undefined are an empty text: converting an object would run the page's
+// own script in the middle of the call.
+std::wstring TextOf(VARIANT& argument) {
+  VARIANT value;
+  VariantInit(&value);
+  if (VariantCopyInd(&value, &argument) != S_OK) return std::wstring();
+  std::wstring text;
+  switch (value.vt) {
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_DISPATCH:
+    case VT_UNKNOWN:
+      break;
+    case VT_BOOL:
+      text = value.boolVal ? L"true" : L"false";
+      break;
+    default:
+      if (IsNumber(value.vt)) {
+        if (VariantChangeType(&value, &value, 0, VT_R8) == S_OK) text = NumberText(value.dblVal);
+      } else if (VariantChangeType(&value, &value, 0, VT_BSTR) == S_OK && value.bstrVal) {
+        text.assign(value.bstrVal, SysStringLen(value.bstrVal));
+      }
+      break;
+  }
+  VariantClear(&value);
+  return text;
 }
 
 }  // namespace
@@ -145,25 +172,30 @@ HRESULT STDMETHODCALLTYPE CJSDispatch::GetIDsOfNames(REFIID, LPOLESTR* rgszNames
   return S_OK;
 }
 
-HRESULT STDMETHODCALLTYPE CJSDispatch::Invoke(DISPID dispIdMember, REFIID, LCID, WORD, DISPPARAMS* pDispParams,
-                                              VARIANT* pVarResult, EXCEPINFO*, UINT*) {
+HRESULT STDMETHODCALLTYPE CJSDispatch::Invoke(DISPID dispIdMember, REFIID, LCID, WORD wFlags,
+                                              DISPPARAMS* pDispParams, VARIANT* pVarResult, EXCEPINFO*, UINT*) {
   if (dispIdMember != kDispidApiClose && dispIdMember != kDispidWdJapi) return E_NOTIMPL;
+  // Both names are methods: "external.WD_JAPI = ..." sets nothing and calls nothing.
+  if (wFlags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) return DISP_E_MEMBERNOTFOUND;
   if (!m_pTarget) return S_OK;  // its window is gone
   if (dispIdMember == kDispidApiClose) {
     m_pTarget->API_close();
     return S_OK;
   }
-  // Arguments arrive last-first. With exactly two, the first (element 1)
-  // names the operation and the second is its argument; otherwise the last
-  // one names it and the argument is empty. A call without arguments names
-  // nothing and so does nothing.
-  const UINT count = pDispParams && pDispParams->rgvarg ? pDispParams->cArgs : 0;
+  // Named arguments (the engine's "this", say) come first in the array; the
+  // script's own arguments follow them, last-first. With exactly two, the
+  // first (the later element) names the operation and the second is its
+  // argument; otherwise the last one names it and the argument is empty. A
+  // call without arguments names nothing and so does nothing.
+  const bool has_args = pDispParams && pDispParams->rgvarg && pDispParams->cArgs > pDispParams->cNamedArgs;
+  const UINT count = has_args ? pDispParams->cArgs - pDispParams->cNamedArgs : 0;
+  VARIANT* args = has_args ? pDispParams->rgvarg + pDispParams->cNamedArgs : nullptr;
   std::wstring method, argument;
   if (count == 2) {
-    method = TextOf(pDispParams->rgvarg[1]);
-    argument = TextOf(pDispParams->rgvarg[0]);
+    method = TextOf(args[1]);
+    argument = TextOf(args[0]);
   } else if (count > 0) {
-    method = TextOf(pDispParams->rgvarg[0]);
+    method = TextOf(args[0]);
   }
   return DispatchApiCall(method, argument, pVarResult);
 }

@@ -13,9 +13,10 @@ bool TakePopupKey(const Msg& msg) {
   return false;
 }
 
+bool IsKeyMessage(unsigned message) { return message >= wm::KEYDOWN && message <= wm::KEYLAST; }
+
 bool PassKeyToPane(BrowserPane* pane, const Msg& msg) {
-  if (pane) pane->TranslateAccelerator(msg);
-  return false;
+  return pane && IsKeyMessage(msg.message) && pane->TranslateAccelerator(msg);
 }
 
 }  // namespace lv

@@ -11,8 +11,15 @@ namespace lv {
 // be touched afterwards, since ending the program destroys it.
 bool TakePopupKey(const Msg& msg);
 
-// Lets the engine translate the key (a missing pane does nothing). Always
-// false: the message is still translated and dispatched as usual.
+// WM_KEYDOWN to WM_KEYLAST: the messages the engine's accelerators are for.
+bool IsKeyMessage(unsigned message);
+
+// Lets the engine translate a key message first (a missing pane, or any
+// other message, does nothing).
+// True when the engine took it: it has translated the key and handed it to
+// the page itself, so the message must not be translated and dispatched a
+// second time (a text field would get its Tab, Delete or Ctrl+V twice).
+// False: the key goes its usual way.
 bool PassKeyToPane(BrowserPane* pane, const Msg& msg);
 
 }  // namespace lv

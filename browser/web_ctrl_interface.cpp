@@ -6,11 +6,6 @@ namespace {
 // The record's size as the 32-bit control knows it.
 constexpr ULONG kHostInfoSize = 20;
 
-template <typename T>
-void ClearOut(T** out) {
-  if (out) *out = nullptr;
-}
-
 }  // namespace
 
 CWebCtrlInterFace::~CWebCtrlInterFace() {

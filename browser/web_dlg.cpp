@@ -56,8 +56,8 @@ CWebDlg::CWebDlg(CMainWnd* parent) : m_pParent(parent), m_pClientSite(new CWebCt
 }
 
 CWebDlg::~CWebDlg() {
-  // Only a window that never got as far as its cancel path still holds these.
-  if (m_pClientSite) m_pClientSite->Release();
+  // Only an object whose window never came to be still holds these.
+  ReleaseBrowser(m_pClientSite, m_pWebBrowser);
 }
 
 bool CWebDlg::Create() {
@@ -90,8 +90,7 @@ void CWebDlg::Refresh() {
 }
 
 void CWebDlg::OnCancel() {
-  ReleaseBrowser(m_pClientSite, m_pWebBrowser);
-  platform().DestroyWindow(GetSafeHwnd());  // the window's end deletes this object
+  platform().DestroyWindow(GetSafeHwnd());  // the window's end tears the pane down and deletes this object
 }
 
 LRESULT CWebDlg::WindowProc(unsigned message, WPARAM wParam, LPARAM lParam) {
@@ -107,6 +106,12 @@ LRESULT CWebDlg::WindowProc(unsigned message, WPARAM wParam, LPARAM lParam) {
       // Alt+F4 in the page does: the page window ends only with the launcher.
       m_pParent->ConfirmExit();
       return 0;
+    case wm::DESTROY:
+      // However the window ends (cancelled, or with its owner), the page's
+      // window.external lets go of it before anything of it goes: an
+      // unload handler may still call while the control stops.
+      ReleaseBrowser(m_pClientSite, m_pWebBrowser);
+      break;
     case wm::NCDESTROY:
       delete this;
       return 0;

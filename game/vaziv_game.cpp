@@ -7,6 +7,7 @@
 #include "app/messages.h"
 #include "app/ravaruza_app.h"
 #include "browser/jihuo_wnd.h"
+#include "browser/key_routing.h"
 #include "browser/pay_wnd.h"
 #include "browser/web_ctrl_interface.h"
 #include "game/caption.h"
@@ -202,13 +203,18 @@ bool CVazivGame::PreTranslateMessage(const Msg& msg) {
       if (msg.wParam == vk::ESCAPE) return true;  // Esc never reaches the page
       // F9 goes back to the address the launcher handed over, not to the page shown now.
       if (msg.wParam == vk::F9 && m_pWebBrowser) NavigateGame(g_pMainWnd->m_strGameUrl);
-      return false;
+      break;
     case wm::MOUSEMOVE:
       if (m_tip) m_tip->RelayEvent(msg);
       return false;
     default:
-      return false;
+      break;
   }
+  // The page's text fields get Tab, Delete and the clipboard keys only
+  // through the engine's accelerators. Keys of the panels above the page
+  // pass here too, after their own pane had its turn: they are not the
+  // game page's.
+  return m_pWebBrowser && msg.hwnd == m_pWebBrowser->hwnd() && PassKeyToPane(m_pWebBrowser.get(), msg);
 }
 
 LRESULT CVazivGame::OnCreate() {

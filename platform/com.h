@@ -47,6 +47,9 @@ constexpr HRESULT E_NOINTERFACE = static_cast<HRESULT>(0x80004002u);
 constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
 constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
 constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
+constexpr HRESULT DISP_E_MEMBERNOTFOUND = static_cast<HRESULT>(0x80020003u);
+constexpr HRESULT DISP_E_TYPEMISMATCH = static_cast<HRESULT>(0x80020005u);
+constexpr HRESULT DISP_E_BADVARTYPE = static_cast<HRESULT>(0x80020008u);
 
 constexpr VARIANT_BOOL VARIANT_TRUE = -1;
 constexpr VARIANT_BOOL VARIANT_FALSE = 0;
@@ -129,14 +132,34 @@ struct IUnknown {
   ~IUnknown() = default;
 };
 
+// Every type a script engine may pass; only those the pages' bridge makes
+// here (texts, 32-bit integers, reals, booleans, null, objects) are ever
+// converted below.
 enum VARENUM : VARTYPE {
   VT_EMPTY = 0,
   VT_NULL = 1,
+  VT_I2 = 2,
   VT_I4 = 3,
+  VT_R4 = 4,
   VT_R8 = 5,
+  VT_CY = 6,
+  VT_DATE = 7,
   VT_BSTR = 8,
   VT_DISPATCH = 9,
+  VT_ERROR = 10,
   VT_BOOL = 11,
+  VT_VARIANT = 12,
+  VT_UNKNOWN = 13,
+  VT_DECIMAL = 14,
+  VT_I1 = 16,
+  VT_UI1 = 17,
+  VT_UI2 = 18,
+  VT_UI4 = 19,
+  VT_I8 = 20,
+  VT_UI8 = 21,
+  VT_INT = 22,
+  VT_UINT = 23,
+  VT_BYREF = 0x4000,
 };
 
 struct IDispatch;
@@ -151,6 +174,12 @@ struct VARIANT {
     BSTR bstrVal;
     IDispatch* pdispVal;
     IUnknown* punkVal;
+    LONG* plVal;
+    double* pdblVal;
+    VARIANT_BOOL* pboolVal;
+    BSTR* pbstrVal;
+    VARIANT* pvarVal;
+    void* byref;
   };
 };
 using VARIANTARG = VARIANT;
@@ -164,6 +193,9 @@ struct DISPPARAMS {
 
 constexpr WORD DISPATCH_METHOD = 0x1;
 constexpr WORD DISPATCH_PROPERTYGET = 0x2;
+constexpr WORD DISPATCH_PROPERTYPUT = 0x4;
+constexpr WORD DISPATCH_PROPERTYPUTREF = 0x8;
+constexpr DISPID DISPID_PROPERTYPUT = -3;
 
 struct IDispatch : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* pctinfo) = 0;
@@ -187,6 +219,50 @@ inline HRESULT VariantClear(VARIANT* v) {
   if (v->vt == VT_BSTR) SysFreeString(v->bstrVal);
   if (v->vt == VT_DISPATCH && v->pdispVal) v->pdispVal->Release();
   VariantInit(v);
+  return S_OK;
+}
+
+// `source` with a reference followed: a copy that owns its own text and
+// object reference. `dest` may be `source`.
+inline HRESULT VariantCopyInd(VARIANT* dest, VARIANT* source) {
+  VARIANT copy = *source;
+  if (source->vt & VT_BYREF) {
+    copy.vt = static_cast<VARTYPE>(source->vt & ~VT_BYREF);
+    switch (copy.vt) {
+      case VT_I4: copy.lVal = *source->plVal; break;
+      case VT_R8: copy.dblVal = *source->pdblVal; break;
+      case VT_BOOL: copy.boolVal = *source->pboolVal; break;
+      case VT_BSTR: copy.bstrVal = *source->pbstrVal; break;
+      case VT_VARIANT: copy = *source->pvarVal; break;
+      default: return DISP_E_BADVARTYPE;
+    }
+  }
+  if (copy.vt == VT_BSTR && copy.bstrVal) {
+    copy.bstrVal = SysAllocStringLen(copy.bstrVal, SysStringLen(copy.bstrVal));
+    if (!copy.bstrVal) return E_OUTOFMEMORY;
+  }
+  if (copy.vt == VT_DISPATCH && copy.pdispVal) copy.pdispVal->AddRef();
+  if (dest == source) VariantClear(dest);
+  *dest = copy;
+  return S_OK;
+}
+
+// `source` as a real or a text; `dest` may be `source`.
+inline HRESULT VariantChangeType(VARIANT* dest, VARIANT* source, unsigned short, VARTYPE type) {
+  VARIANT out;
+  VariantInit(&out);
+  if (type == VT_R8 && (source->vt == VT_I4 || source->vt == VT_R8)) {
+    out.vt = VT_R8;
+    out.dblVal = source->vt == VT_I4 ? source->lVal : source->dblVal;
+  } else if (type == VT_BSTR && source->vt == VT_BSTR) {
+    out.vt = VT_BSTR;
+    out.bstrVal = SysAllocStringLen(source->bstrVal, SysStringLen(source->bstrVal));
+    if (!out.bstrVal) return E_OUTOFMEMORY;
+  } else {
+    return DISP_E_TYPEMISMATCH;
+  }
+  VariantClear(dest);
+  *dest = out;
   return S_OK;
 }
 
@@ -244,3 +320,13 @@ struct IDocHostUIHandler : IUnknown {
 };
 
 #endif  // _WIN32
+
+namespace lv {
+
+// An interface's result pointer set to null, where the caller gave one.
+template <typename T>
+void ClearOut(T** out) {
+  if (out) *out = nullptr;
+}
+
+}  // namespace lv

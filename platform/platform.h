@@ -117,7 +117,9 @@ class BrowserPane {
   virtual bool IsDocumentHtml() = 0;
   virtual void Move(const Rect& rect, bool repaint) = 0;
   virtual void Show(bool show) = 0;
-  // The engine's own accelerator handling for a key message.
+  // The engine's own accelerator handling for a key message. True when the
+  // engine took the key (translated it and handed it to the page itself):
+  // the caller then neither translates nor dispatches it again.
   virtual bool TranslateAccelerator(const Msg& msg) = 0;
 };
 

@@ -34,7 +34,6 @@ constexpr wchar_t kChattingBefore[] = L"我正在和[";
 constexpr wchar_t kChattingAfter[] = L"]聊天";
 constexpr wchar_t kOffline[] = L"[离线]";
 
-bool IsKeyMessage(unsigned message) { return message >= wm::KEYDOWN && message <= wm::KEYLAST; }
 
 }  // namespace
 
@@ -122,15 +121,12 @@ void CVipmsgWnd::AskToClose() {
   if (g_pMainWnd->m_pGameWnd) platform().PostMessage(g_pMainWnd->m_pGameWnd->GetSafeHwnd(), WM_CLOSE_VIPMSG, 0, 0);
 }
 
-// Escape never reaches the chat; Enter reaches the page once and no further
-// (a dialog would take it as its default button); Backspace goes its usual way.
+// Escape never reaches the chat; Backspace goes its usual way; Enter goes to
+// the engine first, like every other key, and what it leaves (Enter in the
+// chat's input box) reaches the page.
 bool CVipmsgWnd::PreTranslateMessage(const Msg& msg) {
   if (msg.message == wm::KEYDOWN && msg.wParam == vk::ESCAPE) return true;
   if (IsKeyMessage(msg.message) && msg.wParam == vk::BACK) return false;
-  if (IsKeyMessage(msg.message) && msg.wParam == vk::RETURN) {
-    PassKeyToPane(Pane(), msg);
-    return true;
-  }
   if (TakePopupKey(msg)) return true;  // Alt+F4 asks whether to quit the program
   return PassKeyToPane(Pane(), msg);
 }

@@ -224,6 +224,26 @@ TEST_F(GameWindowTest, EscapeIsSwallowedAndSystemMinimiseIconifies) {
   EXPECT_EQ(launcher->m_bGameMaximized, 1);  // still maximised underneath
 }
 
+// The page's text fields get Tab, Delete and the clipboard keys through the
+// engine's accelerators: every key of the game page goes there after the
+// window's own, and one the engine took goes no further.
+TEST_F(GameWindowTest, TheGamePagesKeysGoToTheEngineAfterTheWindowsOwn) {
+  StartLauncher();
+  OpenGame();
+  const Handle page = pane()->hwnd();
+  pane()->keys_engine_takes = {testing::kTabKey};
+  EXPECT_FALSE(desk.Key(page, wm::KEYDOWN, 'V'));
+  EXPECT_FALSE(desk.Key(page, wm::KEYUP, 'V'));
+  EXPECT_TRUE(desk.Key(page, wm::KEYDOWN, testing::kTabKey));
+  EXPECT_FALSE(desk.Key(page, wm::KEYDOWN, vk::F9));
+  EXPECT_EQ(pane()->navigations.size(), 2u) << "F9 is still the window's";
+  EXPECT_TRUE(desk.Key(page, wm::KEYDOWN, vk::ESCAPE));
+  EXPECT_EQ(pane()->accelerator_keys, (std::vector<WPARAM>{'V', 'V', testing::kTabKey, vk::F9}));
+  // The window's own keys (its toolbar has no pane) are not the page's.
+  desk.Key(h, wm::KEYDOWN, 'V');
+  EXPECT_EQ(pane()->accelerator_keys.size(), 4u);
+}
+
 TEST_F(GameWindowTest, APressIsHitTestedAsOnADesktop) {
   OpenRestored();
   // The caption's top rows are the top edge: a resize, not a move.

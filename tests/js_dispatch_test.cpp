@@ -131,6 +131,111 @@ TEST_F(JSDispatchTest, WdJapiPicksNameAndArgumentAndReachesOneOperation) {
   }
 }
 
+// What the engine passes besides a plain call: a property put, the call's
+// "this" as a named argument ahead of the script's own, and values by
+// reference.
+TEST_F(JSDispatchTest, APropertyPutIsNoCallAndNamedArgumentsComeBeforeTheScriptsOwn) {
+  VARIANT put[] = {Text(L"OpenGame|x")};
+  DISPID put_id = DISPID_PROPERTYPUT;
+  DISPPARAMS assignment{put, &put_id, 1, 1};
+  for (DISPID id : {kDispidWdJapi, kDispidApiClose}) {
+    for (WORD kind : {DISPATCH_PROPERTYPUT, DISPATCH_PROPERTYPUTREF}) {
+      EXPECT_EQ(bridge.Invoke(id, IID_NULL, 0, kind, &assignment, nullptr, nullptr, nullptr), DISP_E_MEMBERNOTFOUND);
+    }
+  }
+  SysFreeString(put[0].bstrVal);
+  EXPECT_TRUE(window.calls.empty());
+
+  // rgvarg: the named "this", then the script's arguments last-first.
+  VARIANT args[] = {Object(nullptr), Text(L"a|b|c"), Text(L"OpenGame")};
+  DISPID this_id = -613;  // DISPID_THIS
+  DISPPARAMS call{args, &this_id, 3, 1};
+  EXPECT_EQ(bridge.Invoke(kDispidWdJapi, IID_NULL, 0, DISPATCH_METHOD | DISPATCH_PROPERTYGET, &call, nullptr, nullptr,
+                          nullptr),
+            S_OK);
+  DISPPARAMS only_named{args, &this_id, 1, 1};
+  EXPECT_EQ(bridge.Invoke(kDispidWdJapi, IID_NULL, 0, DISPATCH_METHOD, &only_named, nullptr, nullptr, nullptr), S_OK);
+  SysFreeString(args[1].bstrVal);
+  SysFreeString(args[2].bstrVal);
+  EXPECT_EQ(window.calls, std::vector<std::wstring>{L"OpenGame(a|b|c)"});
+}
+
+TEST_F(JSDispatchTest, ValuesByReferenceReadAsTheirValues) {
+  BSTR name = SysAllocString(L"openPay");
+  BSTR text = SysAllocString(L"p");
+  double real = 2.5;
+  VARIANT inner = Real(1e21);
+  const auto ref = [](VARTYPE type, void* at) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_BYREF | type;
+    v.byref = at;
+    return v;
+  };
+  const struct {
+    const char* what;
+    VARIANT argument;
+    const wchar_t* reaches;
+  } cases[] = {
+      {"a text", ref(VT_BSTR, &text), L"openPay(p)"},
+      {"a real", ref(VT_R8, &real), L"openPay(2.5)"},
+      {"a variant", ref(VT_VARIANT, &inner), L"openPay(1e+21)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    window.calls.clear();
+    VARIANT args[] = {c.argument, ref(VT_BSTR, &name)};  // last-first
+    DISPPARAMS params{args, nullptr, 2, 0};
+    EXPECT_EQ(bridge.Invoke(kDispidWdJapi, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr), S_OK);
+    EXPECT_EQ(window.calls, std::vector<std::wstring>{c.reaches});
+  }
+  SysFreeString(name);
+  SysFreeString(text);
+}
+
+#ifdef _WIN32
+// The system's own types, as another engine or a by-reference value may
+// bring them: numbers read as the script writes them, whatever the type.
+TEST_F(JSDispatchTest, EveryNumberTypeReadsAsAScriptWritesIt) {
+  const auto of = [](VARTYPE type, void (*set)(VARIANT&)) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = type;
+    set(v);
+    return v;
+  };
+  const struct {
+    const char* what;
+    VARIANT value;
+    const wchar_t* reaches;
+  } cases[] = {
+      {"a short", of(VT_I2, [](VARIANT& v) { v.iVal = -5; }), L"OpenGame(-5)"},
+      {"a byte", of(VT_UI1, [](VARIANT& v) { v.bVal = 200; }), L"OpenGame(200)"},
+      {"an unsigned long", of(VT_UI4, [](VARIANT& v) { v.ulVal = 4000000000u; }), L"OpenGame(4000000000)"},
+      {"a 64-bit integer", of(VT_I8, [](VARIANT& v) { v.llVal = 12345678901LL; }), L"OpenGame(12345678901)"},
+      {"a single", of(VT_R4, [](VARIANT& v) { v.fltVal = 0.5f; }), L"OpenGame(0.5)"},
+      {"a currency", of(VT_CY, [](VARIANT& v) { v.cyVal.int64 = 15000; }), L"OpenGame(1.5)"},
+      {"a real past 15 digits", Real(0.1 + 0.2), L"OpenGame(0.30000000000000004)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    window.calls.clear();
+    EXPECT_EQ(testing::Invoke(&bridge, kDispidWdJapi, {Text(L"OpenGame"), c.value}).hr, S_OK);
+    EXPECT_EQ(window.calls, std::vector<std::wstring>{c.reaches});
+  }
+}
+
+TEST_F(JSDispatchTest, ADateReadsAsTheSystemWritesIt) {
+  VARIANT date;
+  VariantInit(&date);
+  date.vt = VT_DATE;
+  date.date = 43832.0;  // 2 January 2020
+  EXPECT_EQ(testing::Invoke(&bridge, kDispidWdJapi, {Text(L"OpenGame"), date}).hr, S_OK);
+  ASSERT_EQ(window.calls.size(), 1u);
+  EXPECT_NE(window.calls[0].find(L"2020"), std::wstring::npos) << ::testing::PrintToString(window.calls[0]);
+}
+#endif
+
 TEST_F(JSDispatchTest, ToleratesMissingParametersAndResultSlot) {
   EXPECT_EQ(bridge.Invoke(kDispidWdJapi, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr), S_OK);
   DISPPARAMS claims_two{nullptr, nullptr, 2, 0};  // a count without an array

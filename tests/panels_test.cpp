@@ -191,7 +191,12 @@ TEST_F(PanelsTest, KeysInAPanelPassItsRulesAndThenTheGameWindows) {
   const Handle pay_pane = PaneIn(PayPanel())->hwnd();
   EXPECT_TRUE(desk.Key(pay_pane, wm::KEYDOWN, vk::ESCAPE));
   EXPECT_FALSE(desk.Key(pay_pane, wm::KEYDOWN, 'A'));
-  EXPECT_EQ(PaneIn(PayPanel())->accelerator_keys, std::vector<WPARAM>{'A'});
+  // A key the panel's engine translated goes no further: not to the page a
+  // second time, and not to the game page below.
+  PaneIn(PayPanel())->keys_engine_takes = {testing::kDeleteKey};
+  EXPECT_TRUE(desk.Key(pay_pane, wm::KEYDOWN, testing::kDeleteKey));
+  EXPECT_EQ(PaneIn(PayPanel())->accelerator_keys, (std::vector<WPARAM>{'A', testing::kDeleteKey}));
+  EXPECT_TRUE(pane()->accelerator_keys.empty()) << "the game page's engine got the panel's keys";
   desk.AnswerNextMessageBox(mb::IDCANCEL);
   EXPECT_TRUE(desk.Key(pay_pane, wm::SYSKEYDOWN, vk::F4));
   ASSERT_EQ(desk.message_boxes().size(), 1u);

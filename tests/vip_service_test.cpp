@@ -435,14 +435,17 @@ TEST_F(VipServiceTest, TheChatWindowsCloseButtonKeysAndLinks) {
   const int drags = desk.move_drags();
   desk.Mouse(chat, wm::LBUTTONDOWN, 300, 10);
   EXPECT_EQ(desk.move_drags(), drags + 1);
-  // Keys: Escape swallowed, Enter to the page and no further, Backspace its usual way.
+  // Keys: Escape swallowed, Backspace its usual way; Enter to the engine
+  // first, and on to the chat's input box when the engine leaves it, as in
+  // a text box it does; taken by the engine, it goes no further.
   const Handle pane = ChatPane()->hwnd();
-  ChatPane()->accelerator_keys.clear();  // the mouse's messages passed there too
   EXPECT_TRUE(desk.Key(pane, wm::KEYDOWN, vk::ESCAPE));
-  EXPECT_TRUE(desk.Key(pane, wm::KEYDOWN, vk::RETURN));
+  EXPECT_FALSE(desk.Key(pane, wm::KEYDOWN, vk::RETURN));
   EXPECT_FALSE(desk.Key(pane, wm::KEYDOWN, vk::BACK));
   EXPECT_FALSE(desk.Key(pane, wm::KEYDOWN, 'A'));
-  EXPECT_EQ(ChatPane()->accelerator_keys, (std::vector<WPARAM>{vk::RETURN, 'A'}));
+  ChatPane()->keys_engine_takes = {vk::RETURN};
+  EXPECT_TRUE(desk.Key(pane, wm::KEYDOWN, vk::RETURN));
+  EXPECT_EQ(ChatPane()->accelerator_keys, (std::vector<WPARAM>{vk::RETURN, 'A', vk::RETURN}));
   desk.AnswerNextMessageBox(mb::IDCANCEL);
   EXPECT_TRUE(desk.Key(pane, wm::SYSKEYDOWN, vk::F4));
   EXPECT_EQ(desk.message_boxes().back().text, L"确定要退出吗？");

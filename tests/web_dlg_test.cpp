@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -48,6 +49,26 @@ class WebDlgTest : public testing::HeadlessTest {
     pane()->document_html = html;
     pane()->events()->OnDocumentComplete(kAccessAddress);
     desk.Pump();
+  }
+
+  // However the page window ends, the page's window.external lets go of it
+  // before the window goes: an unload handler or a late call does nothing and
+  // touches nothing freed, and the control's hold on the site is all that is
+  // left of the pane.
+  void ExpectExternalDarkAfter(const std::function<void()>& end) {
+    IOleClientSite* site = pane()->site();
+    site->AddRef();  // as the engine holds it
+    IDispatch* external = External().Keep();  // as a page keeps it: with a reference
+    end();
+    launcher->m_pWebDlg = nullptr;
+    EXPECT_TRUE(desk.panes().empty());
+    EXPECT_EQ(testing::Call(external, L"WD_JAPI", {Text(L"OpenGame"), Text(L"http://127.0.0.1:9100/play|s|x")}).hr,
+              S_OK);
+    desk.Pump();
+    EXPECT_EQ(launcher->m_pGameWnd, nullptr);
+    EXPECT_TRUE(launcher->m_strGameUrl.empty());
+    external->Release();
+    EXPECT_EQ(site->Release(), 0u);
   }
 
   std::unique_ptr<CMainWnd> launcher;
@@ -195,18 +216,14 @@ TEST_F(WebDlgTest, NewWindowsGoToTheBrowserUnlessMarkedForTheGame) {
   }
 }
 
-TEST_F(WebDlgTest, ThePagesWindowExternalGoesDarkWhenItsWindowEnds) {
+TEST_F(WebDlgTest, ThePagesWindowExternalGoesDarkWhenTheLauncherCancelsIt) {
   Start();
-  IDispatch* external = External().Keep();  // as a page keeps it: with a reference
-  launcher->m_pWebDlg->OnCancel();
-  launcher->m_pWebDlg = nullptr;
-  // An unload handler or a late call: nothing happens, nothing freed is touched.
-  EXPECT_EQ(testing::Call(external, L"WD_JAPI", {Text(L"OpenGame"), Text(L"http://127.0.0.1:9100/play|s|x")}).hr,
-            S_OK);
-  desk.Pump();
-  EXPECT_EQ(launcher->m_pGameWnd, nullptr);
-  EXPECT_TRUE(launcher->m_strGameUrl.empty());
-  external->Release();
+  ExpectExternalDarkAfter([&] { launcher->m_pWebDlg->OnCancel(); });
+}
+
+TEST_F(WebDlgTest, ThePagesWindowExternalGoesDarkWhenItsWindowEndsWithoutBeingCancelled) {
+  Start();
+  ExpectExternalDarkAfter([&] { platform().DestroyWindow(page()); });
 }
 
 TEST_F(WebDlgTest, ThePageWindowFollowsItsMinimisedOwner) {
@@ -233,10 +250,14 @@ TEST_F(WebDlgTest, KeysThePageNeverGets) {
   EXPECT_FALSE(desk.Key(p, wm::KEYUP, vk::BACK));
   EXPECT_TRUE(pane()->accelerator_keys.empty());
 
-  // Anything else goes to the engine and on to its target.
+  // Anything else goes to the engine, and on to its target unless the
+  // engine took it: a key it translated must not be translated and
+  // dispatched a second time.
+  pane()->keys_engine_takes = {testing::kTabKey};
   EXPECT_FALSE(desk.Key(p, wm::KEYDOWN, 'A'));
   EXPECT_FALSE(desk.Key(p, wm::KEYUP, vk::F5));
-  EXPECT_EQ(pane()->accelerator_keys, (std::vector<WPARAM>{'A', vk::F5}));
+  EXPECT_TRUE(desk.Key(p, wm::KEYDOWN, testing::kTabKey));
+  EXPECT_EQ(pane()->accelerator_keys, (std::vector<WPARAM>{'A', vk::F5, testing::kTabKey}));
 }
 
 TEST_F(WebDlgTest, AltF4AsksAndEndsTheProgramOnlyOnOk) {

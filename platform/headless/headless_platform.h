@@ -306,7 +306,7 @@ class FakeBrowserPane : public BrowserPane {
   void Show(bool show) override { shown = show; }
   bool TranslateAccelerator(const Msg& msg) override {
     accelerator_keys.push_back(msg.wParam);
-    return false;
+    return keys_engine_takes.count(msg.wParam) != 0;
   }
 
   BrowserEvents* events() const { return events_; }
@@ -316,6 +316,9 @@ class FakeBrowserPane : public BrowserPane {
 
   std::vector<std::wstring> navigations;
   std::vector<WPARAM> accelerator_keys;
+  // The keys the engine translates itself (a text field's Tab, Delete,
+  // Ctrl+V): its TranslateAccelerator takes them.
+  std::set<WPARAM> keys_engine_takes;
   int refreshes = 0;
   int stops = 0;
   bool silent = false;

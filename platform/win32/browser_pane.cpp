@@ -10,6 +10,7 @@
 #include <wrl/client.h>
 
 #include <mutex>
+#include <set>
 
 #include "platform/win32/browser_event_sink.h"
 #include "platform/win32/ole_container_site.h"
@@ -44,10 +45,19 @@ VARIANT Variant(VARTYPE type) {
   return v;
 }
 
+class WebBrowserPane;
+
+// The panes whose control is still there. GUI thread only.
+std::set<WebBrowserPane*>& LivePanes() {
+  static std::set<WebBrowserPane*> panes;
+  return panes;
+}
+
 class WebBrowserPane : public BrowserPane {
  public:
   WebBrowserPane(Handle handle, BrowserEvents* events) : handle_(handle) {
     sink_.Attach(new BrowserEventSink(events));
+    LivePanes().insert(this);
   }
   WebBrowserPane(const WebBrowserPane&) = delete;
   WebBrowserPane& operator=(const WebBrowserPane&) = delete;
@@ -61,7 +71,7 @@ class WebBrowserPane : public BrowserPane {
       return false;
     }
     site_.Attach(new OleContainerSite(host));
-    object_->SetClientSite(site_.Get());  // the control wants its site before anything else
+    object_->SetClientSite(site_.Get());  // the control wants its site before anything else, and keeps it
     ComPtr<IPersistStreamInit> persist;
     if (SUCCEEDED(object_.As(&persist))) persist->InitNew();
     if (FAILED(Activate()) || FAILED(object_.As(&browser_))) return false;
@@ -74,7 +84,12 @@ class WebBrowserPane : public BrowserPane {
     return true;
   }
 
-  ~WebBrowserPane() override {
+  ~WebBrowserPane() override { End(); }
+
+  // Stops the control and lets go of it, its site and its host window; the
+  // pane is an empty shell afterwards. Once only.
+  void End() {
+    if (!LivePanes().erase(this)) return;
     sink_->Detach();
     if (events_) events_->Unadvise(cookie_);
     events_.Reset();
@@ -82,9 +97,10 @@ class WebBrowserPane : public BrowserPane {
     browser_.Reset();
     if (object_) {
       object_->Close(OLECLOSE_NOSAVE);
-      object_->SetClientSite(nullptr);  // the control lets go of the client's site, which may end it
+      object_->SetClientSite(nullptr);
     }
     object_.Reset();
+    if (site_) site_->SetClientSite(nullptr);  // the client's site may end with this
     site_.Reset();
     // Gone already when the owner's window went first.
     if (const HWND host = HwndOf(handle_)) {
@@ -96,22 +112,19 @@ class WebBrowserPane : public BrowserPane {
 
   Handle hwnd() const override { return handle_; }
 
-  IOleClientSite* GetClientSite() override {
-    IOleClientSite* current = nullptr;
-    return object_->GetClientSite(&current) == S_OK ? current : nullptr;
-  }
+  // The control's one site is the pane's own, which hands the document-host
+  // calls to the client's site: were the client's site to forward to it in
+  // turn, those calls would go round in a circle.
+  IOleClientSite* GetClientSite() override { return nullptr; }
 
+  // The control keeps the site it was created with; that site answers with
+  // the client's rules from now on.
   void SetClientSite(IOleClientSite* site) override {
-    if (!site) return;
-    object_->SetClientSite(site);
-    // The client's site is no in-place site. A control that leaves in-place
-    // activation when its client site changes is put back in place in the
-    // host window, with our site as its in-place site; for a control that
-    // stayed active this changes nothing.
-    Activate();
+    if (site_) site_->SetClientSite(site);
   }
 
   void Navigate(const std::wstring& url) override {
+    if (!browser_) return;
     VARIANT address = Variant(VT_BSTR);
     address.bstrVal = ::SysAllocStringLen(url.data(), static_cast<UINT>(url.size()));
     VARIANT flags = Variant(VT_I4);
@@ -123,13 +136,19 @@ class WebBrowserPane : public BrowserPane {
     ::SysFreeString(address.bstrVal);
   }
 
-  void Refresh() override { browser_->Refresh(); }
-  void Stop() override { browser_->Stop(); }
-  void SetSilent(bool silent) override { browser_->put_Silent(silent ? VARIANT_TRUE : VARIANT_FALSE); }
+  void Refresh() override {
+    if (browser_) browser_->Refresh();
+  }
+  void Stop() override {
+    if (browser_) browser_->Stop();
+  }
+  void SetSilent(bool silent) override {
+    if (browser_) browser_->put_Silent(silent ? VARIANT_TRUE : VARIANT_FALSE);
+  }
 
   bool IsDocumentHtml() override {
     ComPtr<IDispatch> document;
-    if (browser_->get_Document(&document) != S_OK || !document) return false;
+    if (!browser_ || browser_->get_Document(&document) != S_OK || !document) return false;
     ComPtr<IHTMLDocument2> html;
     return SUCCEEDED(document.As(&html));
   }
@@ -139,7 +158,7 @@ class WebBrowserPane : public BrowserPane {
     if (!host) return;
     ::MoveWindow(host, rect.left, rect.top, rect.Width(), rect.Height(), repaint);
     ComPtr<IOleInPlaceObject> in_place;
-    if (FAILED(object_.As(&in_place))) return;
+    if (!object_ || FAILED(object_.As(&in_place))) return;
     const RECT area{0, 0, rect.Width(), rect.Height()};
     in_place->SetObjectRects(&area, &area);
   }
@@ -152,7 +171,7 @@ class WebBrowserPane : public BrowserPane {
   // real window (the control's innermost), which the control looks at.
   bool TranslateAccelerator(const Msg& msg) override {
     ComPtr<IOleInPlaceActiveObject> active;
-    if (FAILED(browser_.As(&active))) return false;
+    if (!browser_ || FAILED(browser_.As(&active))) return false;
     MSG native = NativeMessage(msg);
     // windows.h declares the OLE interfaces while its A/W macros are in
     // force, so this slot carries the wide name.
@@ -170,13 +189,17 @@ class WebBrowserPane : public BrowserPane {
   const Handle handle_;
   ComPtr<BrowserEventSink> sink_;
   ComPtr<IOleObject> object_;
-  ComPtr<IOleClientSite> site_;  // our container site
+  ComPtr<OleContainerSite> site_;  // the control's one site
   ComPtr<IWebBrowser2> browser_;
   ComPtr<IConnectionPoint> events_;
   DWORD cookie_ = 0;
 };
 
 }  // namespace
+
+void EndBrowserPanes() {
+  while (!LivePanes().empty()) (*LivePanes().begin())->End();
+}
 
 std::unique_ptr<BrowserPane> CreateWebBrowserPane(Handle parent, const Rect& rect, int control_id,
                                                   BrowserEvents* events) {

@@ -10,4 +10,9 @@ namespace lv::win32 {
 std::unique_ptr<BrowserPane> CreateWebBrowserPane(Handle parent, const Rect& rect, int control_id,
                                                   BrowserEvents* events);
 
+// The program is ending: every pane still open (the game window's, say,
+// which has no owner to end it) stops its control and lets go of it, so
+// that OLE can be shut down after. The panes' objects stay, empty.
+void EndBrowserPanes();
+
 }  // namespace lv::win32

@@ -1,6 +1,8 @@
 // The Windows program's entry point: OLE on this thread (a single-threaded
 // apartment, for the WebBrowser control), GDI+ and the common controls, then
-// the client with the command line after the program's name.
+// the client with the command line after the program's name; at its end,
+// the browser panes still open, OLE and GDI+ in that order.
+#include "platform/win32/browser_pane.h"
 #include "platform/win32/win32_platform.h"
 
 #include <commctrl.h>
@@ -40,5 +42,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // Never deleted: detached worker threads may reach it until the process ends.
   auto* platform = new lv::win32::Win32Platform();
   lv::SetPlatform(platform);
-  return lv::RunClient(CommandTail(::GetCommandLineW()));
+  const int exit_code = lv::RunClient(CommandTail(::GetCommandLineW()));
+
+  // Windows without an owner (the game window) outlive the launcher and the
+  // loop: their controls are let go of before OLE goes. GDI+ goes last; no
+  // drawing runs once the loop has ended (workers' drawing waits for it).
+  lv::win32::EndBrowserPanes();
+  ::OleUninitialize();
+  Gdiplus::GdiplusShutdown(gdiplus_token);
+  return exit_code;
 }

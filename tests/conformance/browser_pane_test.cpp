@@ -18,7 +18,7 @@ constexpr int kPaneId = 161;
 
 #define LV_NEEDS_PAGES()                                                                               \
   LV_SKIP_ON("headless", "the headless pane runs no pages: the behaviour tests fire its events themselves"); \
-  LV_SKIP_ON("win32", "Wine here has no HTML engine to run a page with")
+  if (!desk().RunsPages()) GTEST_SKIP() << "no HTML engine here: the control never completes a page"
 
 struct Event {
   std::string kind;

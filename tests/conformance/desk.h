@@ -37,6 +37,10 @@ class Desk {
   // The next message box that comes up is answered with this key (vk::RETURN
   // for its default button, vk::ESCAPE), as a user would press it.
   virtual void AnswerNextMessageBox(unsigned vk) = 0;
+  // Whether the desktop's browser engine runs pages: not the headless pane,
+  // and not a Windows control without its HTML engine (Wine here), which
+  // cannot be created or never completes a navigation. Found out once.
+  virtual bool RunsPages() = 0;
   // The colour (0xRRGGBB) on screen at a point; none where the backend keeps
   // no pixels.
   virtual std::optional<std::uint32_t> PixelAt(Point screen) = 0;

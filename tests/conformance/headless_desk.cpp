@@ -42,6 +42,7 @@ class HeadlessDesk : public Desk {
   void AnswerNextMessageBox(unsigned vk) override {
     platform.AnswerNextMessageBox(vk == vk::ESCAPE ? mb::IDCANCEL : mb::IDOK);
   }
+  bool RunsPages() override { return false; }  // the behaviour tests fire its events themselves
   std::optional<std::uint32_t> PixelAt(Point) override { return std::nullopt; }
 };
 

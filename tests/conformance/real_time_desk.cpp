@@ -1,6 +1,10 @@
 #include "tests/conformance/real_time_desk.h"
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/text.h"
 
 namespace lv::conformance {
 
@@ -42,6 +46,46 @@ bool RealTimeDesk::RunUntil(const std::function<bool()>& done, unsigned timeout_
   platform().SetTimer(poller_->GetSafeHwnd(), Poller::kTimerId, Poller::kPeriodMs);
   platform().RunMessageLoop();
   return done();
+}
+
+// A page of its own, from a file, in a pane of a window of its own: the
+// engine runs pages if its document completes as HTML. A Windows control
+// without its HTML engine never gets that far.
+bool RealTimeDesk::RunsPages() {
+  if (runs_pages_) return *runs_pages_;
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / "lv-engine-probe";
+  fs::create_directories(folder);
+  std::ofstream(folder / "probe.html", std::ios::binary) << "<!DOCTYPE html><html><body>probe</body></html>";
+  std::string path = (folder / "probe.html").generic_string();
+  if (path.front() != '/') path.insert(path.begin(), '/');  // C:/... on Windows
+  const std::wstring url = FromUtf8("file://" + path);
+
+  struct Completion : BrowserEvents {
+    std::wstring url;
+    bool complete = false;
+    void OnDocumentComplete(const std::wstring& done) override { complete = complete || done == url; }
+  } events;
+  events.url = url;
+  class Owner : public Window {} owner;
+  WindowSpec spec;
+  spec.style = ws::POPUP;
+  spec.rect = Rect{0, 0, 200, 100};
+  const Handle h = platform().CreateWindowFor(&owner, spec);
+  std::unique_ptr<BrowserPane> pane = platform().CreateBrowserPane(h, Rect{0, 0, 200, 100}, 1, &events);
+  bool runs = false;
+  if (pane) {
+    pane->Navigate(url);
+    // A real engine loads a local file in well under a second; a loaded
+    // machine gets ample room.
+    runs = RunUntil([&] { return events.complete; }, 20000) && pane->IsDocumentHtml();
+  }
+  pane.reset();
+  platform().DestroyWindow(h);
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  runs_pages_ = runs;
+  return runs;
 }
 
 }  // namespace lv::conformance

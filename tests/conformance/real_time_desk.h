@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "tests/conformance/desk.h"
 
@@ -14,8 +15,10 @@ class RealTimeDesk : public Desk {
   RealTimeDesk();
   ~RealTimeDesk() override;
   bool RunUntil(const std::function<bool()>& done, unsigned timeout_ms) override;
+  bool RunsPages() override;
 
  private:
+  std::optional<bool> runs_pages_;
   class Poller;
   std::unique_ptr<Poller> poller_;
 };

@@ -14,6 +14,11 @@
 
 namespace lv::testing {
 
+// Keys an engine translates itself in a text field (FakeBrowserPane's
+// keys_engine_takes).
+constexpr unsigned kTabKey = 0x09;
+constexpr unsigned kDeleteKey = 0x2E;
+
 class TempFolder {
  public:
   TempFolder() {

@@ -1,13 +1,14 @@
 // The payment and activation panels of the real game window on the Windows
 // desktop: real child windows of the game window at their places, above the
-// game page, with the WebBrowser control in place inside them, hidden while
-// their page has not loaded, one of each at a time, and gone on the message
+// game page, with the WebBrowser control in place inside them, hidden until
+// their page has completed, one of each at a time, and gone on the message
 // that closes them.
 #include "game_window_fixture.h"
 
 #include <algorithm>
 
 #include "app/operator_hosts.h"
+#include "tests/conformance/desk.h"
 #include "browser/jihuo_wnd.h"
 #include "browser/pay_wnd.h"
 
@@ -68,8 +69,15 @@ TEST_F(GamePanelsTest, PanelsAreHiddenChildrenAtTheirPlacesAboveTheGamePageOnceE
     EXPECT_TRUE(style & WS_CHILD);
     EXPECT_FALSE(style & WS_POPUP);
     EXPECT_EQ(RectIn(game_hwnd_, panel), c.placement(game)) << "in a game window of " << game.cx << " x " << game.cy;
-    EXPECT_FALSE(style & WS_VISIBLE) << "shown with no page loaded";
-    EXPECT_FALSE(::IsWindowVisible(panel));
+    // Shown once its page has completed. Nothing listens at its address: a
+    // real engine completes its own error page there; a control without its
+    // HTML engine (Wine here) completes nothing, and the panel stays hidden.
+    if (conformance::desk().RunsPages()) {
+      EXPECT_TRUE(PumpUntil([&] { return ::IsWindowVisible(panel) != FALSE; })) << "not shown once its page completed";
+    } else {
+      EXPECT_FALSE(style & WS_VISIBLE) << "shown with no page loaded";
+      EXPECT_FALSE(::IsWindowVisible(panel));
+    }
 
     // Above the game page, or the page would cover it once it shows.
     const std::vector<HWND> z_order = ChildrenOf(game_hwnd_);

@@ -1,9 +1,9 @@
 // The real client on the real Windows desktop: a launcher started hidden
 // (so it opens no server-list page) from a program folder of its own, and
 // the game window it opens restored on WM_OPEN_GAME, as the server-list page
-// asks for it. Wine's WebBrowser control renders no page, so no document
-// ever completes: what a test can look at is the windows, their places and
-// what the workers leave behind.
+// asks for it. Where the WebBrowser control has no HTML engine (Wine here)
+// no document ever completes: what every test can look at is the windows,
+// their places and what the workers leave behind.
 #pragma once
 
 #include "test_desk.h"

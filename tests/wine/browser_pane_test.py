@@ -1,6 +1,6 @@
 """The WebBrowser control behind the Windows program's browser panes, under
-Wine: the pane is created in place with our container site, the client's own
-site takes its place, the control fetches its page afterwards and fires
+Wine: the pane is created in place with our container site, which keeps its
+place and carries the client's rules, the control fetches its page and fires
 BeforeNavigate2 to the pane's owner, and it is let go of when the program
 ends.
 
@@ -78,16 +78,13 @@ def sites(calls):
 
 
 def assert_client_site_attached(calls):
-    """Our container site first; then, with the control in place, the client's site instead; then the page."""
+    """One site from creation to end, so the control never meets two identities: in place with it, then the page."""
     names = [call for call, _ in calls]
-    container, client = sites(calls)[:2]
-    assert NO_SITE not in (container, client) and container != client, sites(calls)
-    first, second = [i for i, name in enumerate(names) if name == "OleObject_SetClientSite"][:2]
-    assert "OleObject_DoVerb" in names[first:second], "not in place before the client's site came"
-    assert "OleObject_GetClientSite" in names[first:second], "the container site was not handed to the client's"
-    # Still in place in the host window, with our site as its in-place site.
-    assert any(call == "OleObject_DoVerb" and f" {container} " in rest for call, rest in calls[second:]), calls
-    later = names[second:]
+    handed = sites(calls)
+    assert handed[0] != NO_SITE and all(site in (handed[0], NO_SITE) for site in handed), handed
+    first = names.index("OleObject_SetClientSite")
+    assert any(call == "OleObject_DoVerb" and f" {handed[0]} " in rest for call, rest in calls[first:]), calls
+    later = names[first:]
     assert "WebBrowser_put_Silent" in later and "WebBrowser_Navigate2" in later, later
 
 
@@ -106,7 +103,7 @@ def test_page_pane_takes_the_client_site_navigates_and_ends_with_the_program(des
     receiver = ReportReceiver()
     try:
         with start(desktop, exe, receiver, SUID) as program:
-            # The control fetches the access page after the client's site took the place of ours.
+            # The control fetches the access page with the client's rules in place.
             wait_until(lambda: access_requests(receiver), "the access page request", 60)
             assert f"uid={UID}&suid={SUID}" in access_requests(receiver)[0], access_requests(receiver)
             desktop.key(program.launcher(), "alt+F4")
