@@ -15,7 +15,6 @@ namespace lv {
 namespace {
 
 using test::HttpFixture;
-using test::SharedHttpFixture;
 
 std::vector<std::wstring> Lines(const std::wstring& text) {
   std::vector<std::wstring> lines;
@@ -35,8 +34,7 @@ int ConnectionCount(const HttpFixture& server) {
 }
 
 TEST(HttpClientTest, SendsTheRequestTheServersExpect) {
-  const HttpFixture* server = SharedHttpFixture();
-  ASSERT_TRUE(server);
+  LV_REQUIRE_HTTP_FIXTURE(server);
   CHttpClient client;
   std::wstring head;
   ASSERT_EQ(client.HttpGet(server->Http(L"/echo?log=a|b"), head), kHttpGetOk);
@@ -75,8 +73,7 @@ class HttpClientBodyTest : public testing::TestWithParam<BodyCase> {};
 
 // Whatever the status, the body is read whole and decoded from UTF-8.
 TEST_P(HttpClientBodyTest, ReturnsTheWholeDecodedBody) {
-  const HttpFixture* server = SharedHttpFixture();
-  ASSERT_TRUE(server);
+  LV_REQUIRE_HTTP_FIXTURE(server);
   CHttpClient client;
   std::wstring response = L"stale";
   EXPECT_EQ(client.HttpGet(server->Http(GetParam().path), response), kHttpGetOk);
@@ -93,8 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<BodyCase>& info) { return std::string(info.param.name); });
 
 TEST(HttpClientTest, RefusesOtherAddressesWithoutAnyTraffic) {
-  const HttpFixture* server = SharedHttpFixture();
-  ASSERT_TRUE(server);
+  LV_REQUIRE_HTTP_FIXTURE(server);
   const std::wstring port = std::to_wstring(server->http_port);
   const int before = ConnectionCount(*server);
   CHttpClient client;
@@ -112,8 +108,7 @@ TEST(HttpClientTest, RefusesOtherAddressesWithoutAnyTraffic) {
 }
 
 TEST(HttpClientTest, SchemeIsMatchedWithoutRegardToCase) {
-  const HttpFixture* server = SharedHttpFixture();
-  ASSERT_TRUE(server);
+  LV_REQUIRE_HTTP_FIXTURE(server);
   CHttpClient client;
   std::wstring response;
   EXPECT_EQ(client.HttpGet(L"HTTP://127.0.0.1:" + std::to_wstring(server->http_port) + L"/status404", response),
@@ -122,8 +117,7 @@ TEST(HttpClientTest, SchemeIsMatchedWithoutRegardToCase) {
 }
 
 TEST(HttpClientTest, FollowsRedirectsToWebAddressesOnly) {
-  const HttpFixture* server = SharedHttpFixture();
-  ASSERT_TRUE(server);
+  LV_REQUIRE_HTTP_FIXTURE(server);
   CHttpClient client;
   std::wstring response;
   EXPECT_EQ(client.HttpGet(server->Http(L"/redirect?to=/chinese"), response), kHttpGetOk);
@@ -134,8 +128,7 @@ TEST(HttpClientTest, FollowsRedirectsToWebAddressesOnly) {
 }
 
 TEST(HttpClientTest, RefusedConnectionFails) {
-  const HttpFixture* server = SharedHttpFixture();
-  ASSERT_TRUE(server);
+  LV_REQUIRE_HTTP_FIXTURE(server);
   CHttpClient client;
   std::wstring response = L"stale";
   EXPECT_EQ(client.HttpGet(L"http://127.0.0.1:" + std::to_wstring(server->closed_port) + L"/", response),
@@ -144,8 +137,7 @@ TEST(HttpClientTest, RefusedConnectionFails) {
 }
 
 TEST(HttpClientTest, SilentServerTimesOut) {
-  const HttpFixture* server = SharedHttpFixture();
-  ASSERT_TRUE(server);
+  LV_REQUIRE_HTTP_FIXTURE(server);
   CHttpClient client(HttpTimeouts{std::chrono::seconds(5), std::chrono::seconds(1)});
   std::wstring response = L"stale";
   EXPECT_EQ(client.HttpGet(server->Http(L"/silent"), response), kHttpGetTimeout);
@@ -171,8 +163,7 @@ std::optional<int> GetWithin(std::chrono::seconds limit, const HttpTimeouts& tim
 
 // Bodies without end: the client stops at its limit, or at the request's deadline.
 TEST(HttpClientTest, ABodyWithoutEndIsCutOff) {
-  const HttpFixture* server = SharedHttpFixture();
-  ASSERT_TRUE(server);
+  LV_REQUIRE_HTTP_FIXTURE(server);
   const HttpTimeouts short_deadline{.total = std::chrono::seconds(2)};
   const struct {
     const wchar_t* path;
@@ -187,8 +178,7 @@ TEST(HttpClientTest, ABodyWithoutEndIsCutOff) {
 }
 
 TEST(HttpClientTest, UntrustedCertificateFails) {
-  const HttpFixture* server = SharedHttpFixture();
-  ASSERT_TRUE(server);
+  LV_REQUIRE_HTTP_FIXTURE(server);
   if (server->https_port == 0) GTEST_SKIP() << "openssl could not make a certificate";
   CHttpClient client;
   std::wstring response = L"stale";
@@ -199,8 +189,7 @@ TEST(HttpClientTest, UntrustedCertificateFails) {
 // The heartbeat asks again and again with one client; a failure in between
 // must not spoil the requests after it.
 TEST(HttpClientTest, OneClientServesRequestAfterRequest) {
-  const HttpFixture* server = SharedHttpFixture();
-  ASSERT_TRUE(server);
+  LV_REQUIRE_HTTP_FIXTURE(server);
   CHttpClient client;
   std::wstring response;
   EXPECT_EQ(client.HttpGet(server->Http(L"/chinese"), response), kHttpGetOk);

@@ -62,6 +62,8 @@ std::wstring HttpFixture::Http(const std::wstring& path) const { return Base(L"h
 
 std::wstring HttpFixture::Https(const std::wstring& path) const { return Base(L"https", https_port) + path; }
 
+bool HttpFixtureMayBeMissing() { return false; }
+
 const HttpFixture* SharedHttpFixture() {
   static const ServerProcess server;
   const HttpFixture* fixture = server.fixture();

@@ -2,6 +2,8 @@
 // started once for the whole test program on first use.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 namespace lv::test {
@@ -15,7 +17,23 @@ struct HttpFixture {
   std::wstring Https(const std::wstring& path) const;
 };
 
-// Fails the calling test (and returns null) when the server cannot be started.
+// Fails the calling test (and returns null) when the server cannot be
+// started; null without a failure where the test program runs without one
+// (HttpFixtureMayBeMissing).
 const HttpFixture* SharedHttpFixture();
 
+// True where the test program may run without the server: the Windows
+// tests on a PC by themselves. The test command starts the server on the
+// Linux side and names its ports to the program under Wine.
+bool HttpFixtureMayBeMissing();
+
 }  // namespace lv::test
+
+// In a test body: `server` names the shared server, or the test ends there,
+// skipped where the server may be missing and failed elsewhere.
+#define LV_REQUIRE_HTTP_FIXTURE(server)                                        \
+  const ::lv::test::HttpFixture* server = ::lv::test::SharedHttpFixture();     \
+  if (!server) {                                                               \
+    if (::lv::test::HttpFixtureMayBeMissing()) GTEST_SKIP() << "no HTTP test server here"; \
+    return;                                                                    \
+  }

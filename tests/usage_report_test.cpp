@@ -70,8 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The receiver gets the address byte for byte: one request line, its "|"
 // characters not escaped, and nothing in the user id turned into a header.
 TEST(UsageReportTest, ReceiverSeesTheLineAsBuilt) {
-  const test::HttpFixture* server = test::SharedHttpFixture();
-  ASSERT_TRUE(server);
+  LV_REQUIRE_HTTP_FIXTURE(server);
   const std::wstring base = server->Http(L"");
   for (const std::wstring uid : {L"zc12345", L"a b\r\nX-Injected: 1"}) {
     const std::wstring url = BuildUsageReportUrl(uid, L"vy", L"4", kMac, kNow, base);

@@ -1,6 +1,7 @@
 // The HTTP test server for the tests under Wine: scripts/windows.sh starts
 // tests/support/http_fixture_server.py on the Linux side and hands its ports
-// over in LV_HTTP_FIXTURE_PORTS ("<http> <closed> <https>").
+// over in LV_HTTP_FIXTURE_PORTS ("<http> <closed> <https>"). On a PC by
+// itself the program runs without it, and the tests that need it skip.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -29,8 +30,12 @@ const HttpFixture* SharedHttpFixture() {
     return f;
   }();
   if (fixture.http_port > 0) return &fixture;
-  ADD_FAILURE() << kPortsVariable << " does not name the HTTP test server's ports";
+  if (!HttpFixtureMayBeMissing()) ADD_FAILURE() << kPortsVariable << " does not name the HTTP test server's ports";
   return nullptr;
 }
+
+// Without the variable the program runs by itself, on a PC: its HTTP tests
+// skip. A variable that names no ports is a fault of the test command.
+bool HttpFixtureMayBeMissing() { return std::getenv(kPortsVariable) == nullptr; }
 
 }  // namespace lv::test
