@@ -19,6 +19,7 @@ void GtkPlatform::PostQuitMessage(int exit_code) {
     exit_code_ = exit_code;
     quit_ = true;
     for (const auto& [dialog, loop] : modal_loops_) g_main_loop_quit(loop);
+    for (GMainLoop* loop : box_loops_) g_main_loop_quit(loop);
     if (main_loop_) g_main_loop_quit(main_loop_);
   });
 }

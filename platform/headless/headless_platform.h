@@ -12,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/common/table_platform.h"
@@ -93,7 +94,8 @@ class HeadlessPlatform : public TablePlatform {
   Handle focus();  // the window SetFocus gave the keyboard, 0 for none
 
   // Message boxes: answers are used in order; without one, OK-only boxes
-  // answer IDOK and the others IDCANCEL.
+  // answer IDOK and the others IDCANCEL. A box on the GUI thread (the one
+  // that made this desktop) runs the queue before it takes its answer.
   // Boxes may come from worker threads too.
   void AnswerNextMessageBox(int answer) {
     std::lock_guard lock(boxes_mutex_);
@@ -276,6 +278,7 @@ class HeadlessPlatform : public TablePlatform {
   std::vector<int> resize_drags_;
   bool quit_posted_ = false;
   bool quit_pending_ = false;  // posted and not yet taken by the message loop
+  const std::thread::id gui_thread_ = std::this_thread::get_id();
   int exit_code_ = 0;
   bool fail_next_pane_ = false;
   bool fail_png_ = false;
