@@ -7,8 +7,8 @@
 #include "app/messages.h"
 #include "app/operator_hosts.h"
 #include "browser/key_routing.h"
-#include "browser/user_browser.h"
 #include "browser/web_ctrl_interface.h"
+#include "services/web_address.h"
 
 namespace lv {
 namespace {
@@ -170,7 +170,7 @@ void CWebDlg::OnNewWindow(const std::wstring& url, bool& cancel) {
   if (Contains(url, kGameWindowMarker)) {
     m_pParent->m_strGameUrl = url;
   } else {
-    OpenInUserBrowser(url, sw::SHOWNORMAL);
+    m_newWindows.Open(url, sw::SHOWNORMAL);
   }
 }
 

@@ -179,6 +179,7 @@ TEST_F(WebDlgTest, NewWindowsGoToTheBrowserUnlessMarkedForTheGame) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(c.url));
+    desk.AdvanceTime(1000);  // past the spacing of new windows
     launcher->m_strGameUrl = L"before";
     const std::size_t opened = desk.shell_opens().size();
     bool cancel = false;
@@ -193,6 +194,28 @@ TEST_F(WebDlgTest, NewWindowsGoToTheBrowserUnlessMarkedForTheGame) {
     EXPECT_TRUE(Visible(h));  // the game window is not opened
     EXPECT_EQ(launcher->m_pGameWnd, nullptr);
   }
+}
+
+// A page's window.open in a loop: one address a second reaches the user's
+// browser, the others are dropped; one the client does not open (the game's,
+// a file's) takes no turn.
+TEST_F(WebDlgTest, NewWindowsReachTheBrowserAtMostOnceASecond) {
+  Start();
+  auto open = [&](const std::wstring& url) {
+    bool cancel = false;
+    pane()->events()->OnNewWindow(url, cancel);
+    EXPECT_TRUE(cancel);
+  };
+  open(L"file:///etc/passwd");
+  open(L"http://127.0.0.1:9100/play?client=1");
+  for (int i = 0; i < 100; ++i) open(L"http://127.0.0.1:9100/ad" + std::to_wstring(i));
+  EXPECT_EQ(desk.shell_opens(), std::vector<std::wstring>{L"http://127.0.0.1:9100/ad0"});
+  desk.AdvanceTime(999);
+  open(L"http://127.0.0.1:9100/early");
+  desk.AdvanceTime(1);
+  open(L"http://127.0.0.1:9100/next");
+  open(L"http://127.0.0.1:9100/again");
+  EXPECT_EQ(desk.shell_opens(), (std::vector<std::wstring>{L"http://127.0.0.1:9100/ad0", L"http://127.0.0.1:9100/next"}));
 }
 
 TEST_F(WebDlgTest, ThePagesWindowExternalGoesDarkWhenItsWindowEnds) {

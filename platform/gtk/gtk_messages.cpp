@@ -106,6 +106,8 @@ std::int64_t GtkPlatform::NowUnixSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+std::int64_t GtkPlatform::TickCountMs() { return g_get_monotonic_time() / 1000; }
+
 void GtkPlatform::Sleep(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 }  // namespace lv::gtk

@@ -75,6 +75,7 @@ class GtkPlatform : public TablePlatform {
   void SetTimer(Handle h, unsigned id, unsigned elapse_ms) override;
   void KillTimer(Handle h, unsigned id) override;
   std::int64_t NowUnixSeconds() override;
+  std::int64_t TickCountMs() override;
   void Sleep(unsigned ms) override;
 
   Size GetScreenSize() override;

@@ -197,6 +197,7 @@ class HeadlessPlatform : public TablePlatform {
   void SetTimer(Handle h, unsigned id, unsigned elapse_ms) override;
   void KillTimer(Handle h, unsigned id) override;
   std::int64_t NowUnixSeconds() override;
+  std::int64_t TickCountMs() override { return clock_ms(); }
   void Sleep(unsigned ms) override;
   Size GetScreenSize() override { return screen_; }
   Rect GetWorkArea() override { return work_area_; }

@@ -25,7 +25,8 @@ from game_support import TITLE, WORK_AREA, toolbar  # noqa: E402
 
 ACCESS_PATH = "/game/s/wdAccess/"
 # What injected markup would try: WD_JAPI (id 1000) with "OpenGame" and a
-# foreign address, and "openPay" with a file address, without any script.
+# foreign address, and "openPay" with a file address, without any script;
+# then the page's script opens fifty windows at once.
 HOSTILE_PAGE = """<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>list</title></head>
 <body style="background:#1b1530;color:#eee">
@@ -36,7 +37,9 @@ HOSTILE_PAGE = """<!DOCTYPE html>
 <script>
   var answer = window.external.WD_JAPI('getApiVersion');
   new Image().src = '/report?api=' + encodeURIComponent(answer);
-  setTimeout(function () {{ window.open('{base}/popup-target'); }}, 1000);
+  setTimeout(function () {{
+    for (var i = 0; i < 50; ++i) window.open('{base}/popup-target' + (i ? '?' + i : ''));
+  }}, 1000);
 </script>
 </body></html>
 """
@@ -95,9 +98,10 @@ def test_markup_reaches_nothing_and_script_opened_windows_reach_the_client(deskt
         launcher = program.main_window(TITLE)
         wait_until(lambda: portal.reports, "the page's own call to window.external", timeout=20)
         assert portal.reports[0].get("api") == ["1"], portal.reports
-        wait_until(lambda: program.opened() == [portal.base + "/popup-target"],
-                   f"the script-opened window in the user's browser (opened: {program.opened()})")
+        wait_until(lambda: program.opened(), "the script-opened window in the user's browser")
         time.sleep(1)
+        # The page's loop: the first of its fifty windows, the others dropped.
+        assert program.opened() == [portal.base + "/popup-target"], program.opened()
         games = [w for w in program.windows(TITLE) if w != launcher and desktop.geometry(w) == WORK_AREA]
         assert not games, "the page's markup opened a game"
         assert launcher in program.windows(TITLE)
