@@ -155,7 +155,10 @@ void CWebDlg::ShowIM(std::wstring text) {
   platform().PostMessage(m_pParent->GetSafeHwnd(), WM_SHOW_IM, 0, 0);
 }
 
-void CWebDlg::openPay(std::wstring text) { m_pParent->m_strPayUrl = std::move(text); }
+// The payment panel loads the stored address by itself, so only a web
+// address is kept; anything else stores none, and the pay button opens the
+// recharge centre instead.
+void CWebDlg::openPay(std::wstring text) { m_pParent->m_strPayUrl = IsWebAddress(text) ? std::move(text) : L""; }
 
 // --- From the browser pane -------------------------------------------------------
 

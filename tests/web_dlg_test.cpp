@@ -123,6 +123,31 @@ TEST_F(WebDlgTest, OpenGameSplitsAddressAndServerNameAndOpensTheGameAtOnce) {
   }
 }
 
+// The payment panel loads the stored address by itself: a page's address
+// that is not a web one is not kept, and the pay button then opens the
+// recharge centre.
+TEST_F(WebDlgTest, OnlyAWebAddressIsKeptForThePayment) {
+  Start();
+  const struct {
+    const wchar_t* address;
+    bool kept;
+  } cases[] = {
+      {L"HTTPS://127.0.0.1:9100/pay/?amount=30", true},
+      {L"file:///etc/passwd", false},
+      {L"javascript:alert(1)", false},
+      {L"lv-bridge://client/invoke?id=1001", false},
+      {L"\\\\host\\share\\pay.html", false},
+      {L"http://127.0.0.1:9100/pay/\r\nX: y", false},
+      {L"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.address));
+    launcher->m_strPayUrl = L"http://127.0.0.1:9100/pay/earlier";
+    WdJapi(L"openPay", c.address);
+    EXPECT_EQ(launcher->m_strPayUrl, c.kept ? c.address : L"");
+  }
+}
+
 TEST_F(WebDlgTest, PageCallsSetTheLauncherFields) {
   Start();
   EXPECT_EQ(WdJapi(L"getApiVersion", L""), L"1");
