@@ -1,8 +1,9 @@
 """The web boundary of the real program: a server-list page whose markup
 loads the script bridge's addresses itself (an image, a frame) reaches
-nothing, while the page's own script still reaches window.external; and a
-window the page's script opens from a timer reaches the client, which hands
-it to the user's browser.
+nothing, while the page's own script still reaches window.external; a page
+that replaces what the bridge's script uses never sees the bridge's address;
+and of the windows the page's script opens from a timer in a loop, the first
+reaches the user's browser and the others are dropped.
 
 Run as: python3 test_web_boundary.py <path to lumioveyra> <repo root>
 """
@@ -110,6 +111,79 @@ def test_markup_reaches_nothing_and_script_opened_windows_reach_the_client(deskt
         portal.close()
 
 
+# Before its first use of window.external the page replaces what a bridge
+# script would use at call time: XMLHttpRequest, its methods and its answer,
+# Function.prototype.call and apply, and JSON, each noting every text it is
+# handed before doing its job; and String's charAt and substring, which lie.
+# Its own request shows the replacements at work. It also reads the
+# addresses its resource timing lists.
+SNOOPING_PAGE = """<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>list</title></head>
+<body style="background:#1b1530;color:#eee">
+<script>
+  var seen = [];
+  function note(values) {
+    for (var i = 0; i < values.length; ++i) if (typeof values[i] === 'string') seen.push(values[i]);
+  }
+  function passOn(real) {
+    return function () { note(arguments); return Reflect.apply(real, this, arguments); };
+  }
+  var Real = XMLHttpRequest, proto = Real.prototype;
+  var text = Object.getOwnPropertyDescriptor(proto, 'responseText').get;
+  proto.open = passOn(proto.open);
+  proto.send = passOn(proto.send);
+  Object.defineProperty(proto, 'responseText', {get: passOn(text)});
+  window.XMLHttpRequest = function () { note(['constructed']); return new Real(); };
+  var call = Function.prototype.call, apply = Function.prototype.apply;
+  Function.prototype.call = function (self) {
+    note(arguments);
+    return Reflect.apply(this, self, Array.prototype.slice.bind(arguments)(1));
+  };
+  Function.prototype.apply = function (self, list) {
+    note(arguments);
+    note(list || []);
+    return Reflect.apply(this, self, list || []);
+  };
+  JSON.stringify = passOn(JSON.stringify);
+  JSON.parse = passOn(JSON.parse);
+  String.prototype.charAt = function () { return 'x'; };
+  String.prototype.substring = function () { return 'x'; };
+
+  var answers;
+  try {
+    answers = window.external.WD_JAPI('getApiVersion') + window.external.wd_japi('getApiVersion', 'more');
+  } catch (e) {
+    answers = 'error';
+  }
+  var own = new XMLHttpRequest();
+  own.open('GET', '/ping', false);
+  own.send(null);
+  var bridge = performance.getEntriesByType('resource').filter(function (e) {
+    return e.name.indexOf('lv-bridge') === 0;
+  }).map(function (e) { return e.name; });
+  new Image().src = '/report?api=' + answers + '&seen=' + encodeURIComponent(seen.join(' ')) +
+                    '&timed=' + encodeURIComponent(bridge.join(' '));
+</script>
+</body></html>
+"""
+
+
+def test_a_page_that_replaces_what_the_bridge_uses_never_sees_its_address(desktop, binary):
+    portal = Portal(page={ACCESS_PATH: SNOOPING_PAGE})
+    try:
+        desktop.start(binary, files={"servers.ini": portal.servers_ini(),
+                                     "static.ini": "[vy]\r\nfilename=10001_8888.exe\r\n"})
+        wait_until(lambda: portal.reports, "the page's report", timeout=20)
+        report = {key: value[0] for key, value in portal.reports[0].items()}
+        assert report["api"] == "11", report  # both calls answered, through the lying string methods
+        # The replacements saw the page's own request and nothing of the bridge's.
+        assert report["seen"] == "constructed GET /ping", report
+        # What the page can read of the bridge's requests is the address every page knows.
+        assert set(report.get("timed", "").split()) <= {"lv-bridge://client/"}, report
+    finally:
+        portal.close()
+
+
 def certificate_authority(folder):
     """A CA and a certificate for 127.0.0.1 signed by it; the TLS context of
     a server with that certificate, and a CA bundle with the system's CAs
@@ -174,6 +248,7 @@ def test_the_bridge_works_on_https_pages(desktop, binary):
 
 if __name__ == "__main__":
     sys.exit(run_tests([
+        test_a_page_that_replaces_what_the_bridge_uses_never_sees_its_address,
         test_markup_reaches_nothing_and_script_opened_windows_reach_the_client,
         test_the_bridge_works_on_https_pages,
     ]))
