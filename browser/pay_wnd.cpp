@@ -2,7 +2,6 @@
 
 #include "app/main_wnd.h"
 #include "app/messages.h"
-#include "browser/user_browser.h"
 #include "game/caption.h"
 #include "game/vaziv_game.h"
 
@@ -26,7 +25,7 @@ CPayWnd::CPayWnd(Window* parent, const std::wstring& address) : CPopupPanel(pare
 
 void CPayWnd::OnNewWindow(const std::wstring& url, bool& cancel) {
   CPopupPanel::OnNewWindow(url, cancel);
-  OpenInUserBrowser(url, sw::SHOWNORMAL);
+  m_newWindows.Open(url, sw::SHOWNORMAL);
 }
 
 void CPayWnd::closedBox() {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "browser/js_dispatch.h"
+#include "browser/user_browser.h"
 #include "platform/platform.h"
 
 namespace lv {
@@ -45,6 +46,7 @@ class CPopupPanel : public Window, public IJSDispatch, public BrowserEvents {
   Window* m_pParentWnd;  // not owned
   int m_nWidth;
   int m_nHeight;
+  NewWindowThrottle m_newWindows;  // for the panels that hand them to the user's browser
 
  private:
 

@@ -4,9 +4,22 @@
 #include "services/web_address.h"
 
 namespace lv {
+namespace {
 
-void OpenInUserBrowser(const std::wstring& address, int show_cmd) {
-  if (IsWebAddress(address)) platform().ShellOpen(address, show_cmd);
+constexpr std::int64_t kNewWindowSpacingMs = 1000;
+
+}  // namespace
+
+bool OpenInUserBrowser(const std::wstring& address, int show_cmd) {
+  if (!IsWebAddress(address)) return false;
+  platform().ShellOpen(address, show_cmd);
+  return true;
+}
+
+void NewWindowThrottle::Open(const std::wstring& address, int show_cmd) {
+  const std::int64_t now = platform().TickCountMs();
+  if (m_lastOpenMs && now - *m_lastOpenMs < kNewWindowSpacingMs) return;
+  if (OpenInUserBrowser(address, show_cmd)) m_lastOpenMs = now;
 }
 
 }  // namespace lv

@@ -5,13 +5,26 @@
 // its command line say something else.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace lv {
 
 // Opens `address` in the user's browser if it is a web address; anything
 // else is dropped. A page's new window comes up as sw::SHOWNORMAL, the
-// client's own links as sw::SHOW.
-void OpenInUserBrowser(const std::wstring& address, int show_cmd);
+// client's own links as sw::SHOW. Returns whether it was opened.
+bool OpenInUserBrowser(const std::wstring& address, int show_cmd);
+
+// The new windows of one window's pages. Each one starts a browser process,
+// and a page can ask for them in a loop: at most one address a second goes
+// to the user's browser, the others are dropped.
+class NewWindowThrottle {
+ public:
+  void Open(const std::wstring& address, int show_cmd);
+
+ private:
+  std::optional<std::int64_t> m_lastOpenMs;  // the platform's tick count
+};
 
 }  // namespace lv

@@ -7,8 +7,8 @@
 #include "app/messages.h"
 #include "app/operator_hosts.h"
 #include "browser/key_routing.h"
-#include "browser/user_browser.h"
 #include "browser/web_ctrl_interface.h"
+#include "services/web_address.h"
 
 namespace lv {
 namespace {
@@ -160,7 +160,10 @@ void CWebDlg::ShowIM(std::wstring text) {
   platform().PostMessage(m_pParent->GetSafeHwnd(), WM_SHOW_IM, 0, 0);
 }
 
-void CWebDlg::openPay(std::wstring text) { m_pParent->m_strPayUrl = std::move(text); }
+// The payment panel loads the stored address by itself, so only a web
+// address is kept; anything else stores none, and the pay button opens the
+// recharge centre instead.
+void CWebDlg::openPay(std::wstring text) { m_pParent->m_strPayUrl = IsWebAddress(text) ? std::move(text) : L""; }
 
 // --- From the browser pane -------------------------------------------------------
 
@@ -175,7 +178,7 @@ void CWebDlg::OnNewWindow(const std::wstring& url, bool& cancel) {
   if (Contains(url, kGameWindowMarker)) {
     m_pParent->m_strGameUrl = url;
   } else {
-    OpenInUserBrowser(url, sw::SHOWNORMAL);
+    m_newWindows.Open(url, sw::SHOWNORMAL);
   }
 }
 

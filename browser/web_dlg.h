@@ -7,6 +7,7 @@
 #include <string>
 
 #include "browser/js_dispatch.h"
+#include "browser/user_browser.h"
 #include "platform/platform.h"
 
 namespace lv {
@@ -50,6 +51,7 @@ class CWebDlg : public Window, public IJSDispatch, public BrowserEvents {
   CWebCtrlInterFace* m_pClientSite;
   std::unique_ptr<BrowserPane> m_pWebBrowser;
   Rect m_rcBrowser;
+  NewWindowThrottle m_newWindows;
 };
 
 }  // namespace lv

@@ -205,6 +205,8 @@ class Platform {
   virtual void SetTimer(Handle h, unsigned id, unsigned elapse_ms) = 0;
   virtual void KillTimer(Handle h, unsigned id) = 0;
   virtual std::int64_t NowUnixSeconds() = 0;
+  // Milliseconds from some start, never going back: for spacing things out.
+  virtual std::int64_t TickCountMs() = 0;
   virtual void Sleep(unsigned ms) = 0;  // any thread
 
   // Screen.

@@ -100,6 +100,11 @@ constexpr unsigned ICONEXCLAMATION = 0x0030;
 constexpr unsigned ICONQUESTION = 0x0020;
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
+constexpr unsigned TYPEMASK = 0x000F;
+// What a box answers when it ends without a button being pressed (closed,
+// its owner destroyed, the program quitting): Cancel, or OK where OK is its
+// only button.
+constexpr int ClosedAnswer(unsigned flags) { return (flags & TYPEMASK) == OK ? IDOK : IDCANCEL; }
 }  // namespace mb
 
 // Virtual-key codes the client names.

@@ -10,6 +10,7 @@
 #include "platform/text.h"
 #include "services/heartbeat.h"
 #include "services/vipmsg_wnd.h"
+#include "services/web_address.h"
 #include "services/worker_thread.h"
 
 namespace lv {
@@ -183,7 +184,10 @@ void CVazivGame::OnVipMessage(WPARAM show) {
     platform().ShowWindow(m_pVipWnd->GetSafeHwnd(), sw::SHOW);
     return;
   }
-  m_pVipWnd = std::make_unique<CVipmsgWnd>(this, m_pShared->ChatUrl(), show != 0);
+  // The window loads the library's address by itself: only a web address.
+  const std::wstring url = m_pShared->ChatUrl();
+  if (!IsWebAddress(url)) return;
+  m_pVipWnd = std::make_unique<CVipmsgWnd>(this, url, show != 0);
 }
 
 void CVazivGame::OnCloseVipMsg() {

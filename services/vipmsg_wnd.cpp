@@ -3,7 +3,6 @@
 #include "app/main_wnd.h"
 #include "app/messages.h"
 #include "browser/key_routing.h"
-#include "browser/user_browser.h"
 #include "game/vaziv_game.h"
 
 namespace lv {
@@ -137,7 +136,7 @@ void CVipmsgWnd::OnDocumentComplete(const std::wstring& url) {
 
 void CVipmsgWnd::OnNewWindow(const std::wstring& url, bool& cancel) {
   cancel = true;
-  OpenInUserBrowser(url, sw::SHOW);
+  m_newWindows.Open(url, sw::SHOW);
 }
 
 void CVipmsgWnd::OnWindowClosing(bool& cancel) {

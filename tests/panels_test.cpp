@@ -176,13 +176,20 @@ TEST_F(PanelsTest, NewWindowsGoToTheBrowserFromThePaymentPanelOnly) {
   PaneIn(PayPanel())->events()->OnNewWindow(kLink, cancel);
   EXPECT_TRUE(cancel);
   EXPECT_EQ(desk.shell_opens(), std::vector<std::wstring>{kLink});
-  // Only web addresses leave the client.
+  // Only web addresses leave the client, at most one a second.
+  desk.Advance(1000);
   for (const wchar_t* other : {L"file:///etc/passwd", L"javascript:alert(1)", L"\\\\host\\share\\x.exe"}) {
     cancel = false;
     PaneIn(PayPanel())->events()->OnNewWindow(other, cancel);
     EXPECT_TRUE(cancel) << other;
   }
-  EXPECT_EQ(desk.shell_opens().size(), 1u);
+  const wchar_t kNext[] = L"http://127.0.0.1:8080/?g=vy&more=2";
+  for (const wchar_t* link : {kNext, kLink}) {
+    cancel = false;
+    PaneIn(PayPanel())->events()->OnNewWindow(link, cancel);
+    EXPECT_TRUE(cancel);
+  }
+  EXPECT_EQ(desk.shell_opens(), (std::vector<std::wstring>{kLink, kNext}));
 }
 
 TEST_F(PanelsTest, KeysInAPanelPassItsRulesAndThenTheGameWindows) {

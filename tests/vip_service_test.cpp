@@ -38,6 +38,7 @@ struct Desk {
   std::vector<std::vector<std::string>> calls;  // the export's name, then its arguments
   std::set<std::string> missing;
   int init_result = 1, setacc_result = 1;
+  std::string address = kChatAddress;  // what "setlnk" answers
   ChatCallback callback = nullptr;
   bool call_back_at_once = false;  // "ongetlok" calls the new callback before it returns
   std::unique_ptr<char[]> link;    // the last answer of "setlnk"
@@ -86,8 +87,8 @@ int LV_CHAT_CDECL FakeSetAcc(const char* a0, const char* a1, const char* a2, con
 const char* LV_CHAT_CDECL FakeSetLnk(const char* a0, const char* a1, const char* a2, const char* a3, const char* a4) {
   const InsideTheDesk inside;
   g_desk.Record({"setlnk", a0, a1, a2, a3, a4});
-  g_desk.link = std::make_unique<char[]>(sizeof kChatAddress);
-  std::memcpy(g_desk.link.get(), kChatAddress, sizeof kChatAddress);
+  g_desk.link = std::make_unique<char[]>(g_desk.address.size() + 1);
+  std::memcpy(g_desk.link.get(), g_desk.address.c_str(), g_desk.address.size() + 1);
   return g_desk.link.get();
 }
 
@@ -115,6 +116,7 @@ class VipServiceTest : public testing::GameTest {
     }
     g_desk.missing.clear();
     g_desk.init_result = g_desk.setacc_result = 1;
+    g_desk.address = kChatAddress;
     g_desk.callback = nullptr;
     g_desk.call_back_at_once = false;
     g_desk.overlapped = false;
@@ -254,6 +256,23 @@ TEST_F(VipServiceTest, ThePressOpensTheChatAndASecondOnlyShowsIt) {
   PressVip();
   EXPECT_EQ(g_desk.Names().size(), 4u);
   EXPECT_EQ(Chat(), chat);
+}
+
+// The window loads the library's address by itself: anything but a web
+// address is dropped, and the next press asks the library again.
+TEST_F(VipServiceTest, OnlyAWebAddressFromTheLibraryIsLoaded) {
+  Open();
+  ShowIm(kParams);
+  for (const char* address : {"file:///etc/passwd", "javascript:alert(1)", "lv-bridge://client/x/", "", "http://"}) {
+    SCOPED_TRACE(address);
+    g_desk.address = address;
+    PressVip();
+    EXPECT_EQ(Chat(), 0u);
+  }
+  g_desk.address = kChatAddress;
+  PressVip();
+  ASSERT_NE(Chat(), 0u);
+  EXPECT_EQ(ChatPane()->navigations, std::vector<std::wstring>{FromUtf8(kChatAddress)});
 }
 
 TEST_F(VipServiceTest, AWaitingMessageBlinksTheButtonAndLinksAHiddenChat) {

@@ -144,6 +144,31 @@ TEST_F(WebDlgTest, OpenGameSplitsAddressAndServerNameAndOpensTheGameAtOnce) {
   }
 }
 
+// The payment panel loads the stored address by itself: a page's address
+// that is not a web one is not kept, and the pay button then opens the
+// recharge centre.
+TEST_F(WebDlgTest, OnlyAWebAddressIsKeptForThePayment) {
+  Start();
+  const struct {
+    const wchar_t* address;
+    bool kept;
+  } cases[] = {
+      {L"HTTPS://127.0.0.1:9100/pay/?amount=30", true},
+      {L"file:///etc/passwd", false},
+      {L"javascript:alert(1)", false},
+      {L"lv-bridge://client/invoke?id=1001", false},
+      {L"\\\\host\\share\\pay.html", false},
+      {L"http://127.0.0.1:9100/pay/\r\nX: y", false},
+      {L"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.address));
+    launcher->m_strPayUrl = L"http://127.0.0.1:9100/pay/earlier";
+    WdJapi(L"openPay", c.address);
+    EXPECT_EQ(launcher->m_strPayUrl, c.kept ? c.address : L"");
+  }
+}
+
 TEST_F(WebDlgTest, PageCallsSetTheLauncherFields) {
   Start();
   EXPECT_EQ(WdJapi(L"getApiVersion", L""), L"1");
@@ -200,6 +225,7 @@ TEST_F(WebDlgTest, NewWindowsGoToTheBrowserUnlessMarkedForTheGame) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(c.url));
+    desk.AdvanceTime(1000);  // past the spacing of new windows
     launcher->m_strGameUrl = L"before";
     const std::size_t opened = desk.shell_opens().size();
     bool cancel = false;
@@ -214,6 +240,28 @@ TEST_F(WebDlgTest, NewWindowsGoToTheBrowserUnlessMarkedForTheGame) {
     EXPECT_TRUE(Visible(h));  // the game window is not opened
     EXPECT_EQ(launcher->m_pGameWnd, nullptr);
   }
+}
+
+// A page's window.open in a loop: one address a second reaches the user's
+// browser, the others are dropped; one the client does not open (the game's,
+// a file's) takes no turn.
+TEST_F(WebDlgTest, NewWindowsReachTheBrowserAtMostOnceASecond) {
+  Start();
+  auto open = [&](const std::wstring& url) {
+    bool cancel = false;
+    pane()->events()->OnNewWindow(url, cancel);
+    EXPECT_TRUE(cancel);
+  };
+  open(L"file:///etc/passwd");
+  open(L"http://127.0.0.1:9100/play?client=1");
+  for (int i = 0; i < 100; ++i) open(L"http://127.0.0.1:9100/ad" + std::to_wstring(i));
+  EXPECT_EQ(desk.shell_opens(), std::vector<std::wstring>{L"http://127.0.0.1:9100/ad0"});
+  desk.AdvanceTime(999);
+  open(L"http://127.0.0.1:9100/early");
+  desk.AdvanceTime(1);
+  open(L"http://127.0.0.1:9100/next");
+  open(L"http://127.0.0.1:9100/again");
+  EXPECT_EQ(desk.shell_opens(), (std::vector<std::wstring>{L"http://127.0.0.1:9100/ad0", L"http://127.0.0.1:9100/next"}));
 }
 
 TEST_F(WebDlgTest, ThePagesWindowExternalGoesDarkWhenTheLauncherCancelsIt) {

@@ -19,6 +19,7 @@ void GtkPlatform::PostQuitMessage(int exit_code) {
     exit_code_ = exit_code;
     quit_ = true;
     for (const auto& [dialog, loop] : modal_loops_) g_main_loop_quit(loop);
+    for (GMainLoop* loop : box_loops_) g_main_loop_quit(loop);
     if (main_loop_) g_main_loop_quit(main_loop_);
   });
 }
@@ -104,6 +105,8 @@ void GtkPlatform::DropTimers(Handle h) {
 std::int64_t GtkPlatform::NowUnixSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
+
+std::int64_t GtkPlatform::TickCountMs() { return g_get_monotonic_time() / 1000; }
 
 void GtkPlatform::Sleep(unsigned ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 

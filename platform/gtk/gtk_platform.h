@@ -77,6 +77,7 @@ class GtkPlatform : public TablePlatform {
   void SetTimer(Handle h, unsigned id, unsigned elapse_ms) override;
   void KillTimer(Handle h, unsigned id) override;
   std::int64_t NowUnixSeconds() override;
+  std::int64_t TickCountMs() override;
   void Sleep(unsigned ms) override;
 
   Size GetScreenSize() override;
@@ -219,9 +220,10 @@ class GtkPlatform : public TablePlatform {
   // Lets go of a hot key: the portal's session and keybinder's grab.
   static void ReleaseHotKey(HotKey& k);
   void DropTrayIcons(Handle h);
-  // Shows the box without waiting; `done` gets the answer on the GUI thread.
-  void ShowMessageBox(Handle owner, const std::wstring& text, const std::wstring& caption, unsigned flags,
-                      std::function<void(int)> done);
+  // Shows the box without waiting; `done` gets the answer on the GUI thread,
+  // at once where the owner has gone. The box, or null where none came up.
+  GtkWidget* ShowMessageBox(Handle owner, const std::wstring& text, const std::wstring& caption, unsigned flags,
+                            std::function<void(int)> done);
 
   std::thread::id gui_thread_;
   GdkPixbuf* app_icon_;  // icon 148, of every window and of the tray
@@ -232,6 +234,7 @@ class GtkPlatform : public TablePlatform {
   std::map<std::pair<Handle, unsigned>, TrayIcon> tray_;
   std::map<Handle, GMainLoop*> modal_loops_;
   std::map<Handle, int> modal_results_;
+  std::vector<GMainLoop*> box_loops_;  // of the message boxes up on the GUI thread
   GtkWidget* menu_ = nullptr;  // the last popup menu, kept until the next one
   Handle menu_owner_ = 0;      // gets the chosen item's WM_COMMAND
   GMainLoop* main_loop_ = nullptr;

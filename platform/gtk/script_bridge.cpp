@@ -14,30 +14,43 @@ namespace lv::gtk {
 namespace {
 
 constexpr char kScheme[] = "lv-bridge";
-constexpr char kPrefix[] = "lv-bridge://client/";
+constexpr char kAddress[] = "lv-bridge://client/";
 
 // The page side. A member read asks the client for the name's id (unknown:
 // undefined, so calling it is a script error); a call hands over the
 // arguments, each tagged with its type, and returns the client's answer.
-// Every request is numbered so that no cache can answer for the client.
-// It is a function of the bridge's address, called with kPrefix and the
-// view's secret: only this script knows it, so markup that loads the
-// bridge's addresses (an image, a frame, a style sheet) reaches nothing.
+// It is a function of the bridge's address and the view's secret: only this
+// script knows the secret, so markup that loads the bridge's address (an
+// image, a frame, a style sheet, a form) reaches nothing. The secret and
+// the question go in the body of a POST: an address is on show to the page
+// (its resource timing lists every request), a body is not; and no cache
+// answers a POST for the client.
+// The script runs before any of the page's, and takes every function it
+// calls later then: a page that replaces XMLHttpRequest or one of its
+// methods, Function.prototype.call or a string method would otherwise be
+// handed the secret, or could make the calls go astray. uncurry(f)(self,
+// a) is f.call(self, a) with both functions as they are now.
 constexpr char kPageScript[] = R"JS(
-(function (address) {
+(function (address, secret) {
   'use strict';
-  var sequence = 0;
+  var uncurry = Function.prototype.bind.bind(Function.prototype.call);
+  var Request = XMLHttpRequest;
+  var open = uncurry(Request.prototype.open), send = uncurry(Request.prototype.send);
+  var responseText = uncurry(Object.getOwnPropertyDescriptor(Request.prototype, 'responseText').get);
+  var charAt = uncurry(String.prototype.charAt), substring = uncurry(String.prototype.substring);
+  var encode = encodeURIComponent, text = String, isInteger = Number.isInteger;
+  var Failure = Error, Handler = Proxy, defineProperty = Object.defineProperty;
   function ask(query) {
-    var request = new XMLHttpRequest();
-    request.open('GET', address + query + '&q=' + (++sequence), false);
-    request.send(null);
-    return request.responseText;
+    var request = new Request();
+    open(request, 'POST', address, false);
+    send(request, secret + '/' + query);
+    return responseText(request);
   }
   function wire(value) {
     switch (typeof value) {
       case 'string': return 's' + value;
       case 'number':
-        return (Number.isInteger(value) && value >= -2147483648 && value <= 2147483647 ? 'i' : 'r') + String(value);
+        return (isInteger(value) && value >= -2147483648 && value <= 2147483647 ? 'i' : 'r') + text(value);
       case 'boolean': return value ? 'b1' : 'b0';
       default: return value === null ? 'z' : 'u';
     }
@@ -45,20 +58,23 @@ constexpr char kPageScript[] = R"JS(
   function member(id) {
     return function () {
       var query = 'invoke?id=' + id;
-      for (var i = 0; i < arguments.length; ++i) query += '&a' + i + '=' + encodeURIComponent(wire(arguments[i]));
+      for (var i = 0; i < arguments.length; ++i) query += '&a' + i + '=' + encode(wire(arguments[i]));
       var answer = ask(query);
-      if (answer.charAt(0) === 'e') throw new Error('window.external call failed: ' + answer.substring(1));
-      return answer.charAt(0) === 's' ? answer.substring(1) : undefined;
+      if (charAt(answer, 0) === 'e') throw new Failure('window.external call failed: ' + substring(answer, 1));
+      return charAt(answer, 0) === 's' ? substring(answer, 1) : undefined;
     };
   }
-  var external = new Proxy({}, {
+  // Handlers without a prototype: a trap the page adds to Object.prototype
+  // is not one of the bridge's.
+  var external = new Handler({}, {
+    __proto__: null,
     get: function (target, name) {
       if (typeof name !== 'string') return undefined;
-      var answer = ask('lookup?name=' + encodeURIComponent(name));
-      return answer.charAt(0) === 'i' ? member(answer.substring(1)) : undefined;
+      var answer = ask('lookup?name=' + encode(name));
+      return charAt(answer, 0) === 'i' ? member(substring(answer, 1)) : undefined;
     }
   });
-  Object.defineProperty(window, 'external', { value: external, configurable: true });
+  defineProperty(window, 'external', { value: external, configurable: true });
 })
 )JS";
 
@@ -67,7 +83,7 @@ constexpr char kNoAnswer[] = "u";
 
 struct Bridge {
   IDispatch* external;
-  std::string address;  // kPrefix, the view's secret, "/"
+  std::string secret;
 };
 
 std::map<WebKitWebView*, Bridge>& Bridges() {
@@ -131,19 +147,34 @@ void Answer(WebKitURISchemeRequest* request, const std::string& body) {
   g_object_unref(stream);
 }
 
-// Runs on the GUI thread while the page's script waits for the answer.
+// The request's body, empty where it has none.
+std::string BodyOf(WebKitURISchemeRequest* request) {
+  std::string body;
+  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
+  if (!stream) return body;
+  char chunk[16 * 1024];
+  gssize n = 0;
+  while ((n = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr)) > 0) {
+    body.append(chunk, static_cast<std::size_t>(n));
+  }
+  g_object_unref(stream);
+  return body;
+}
+
+// Runs on the GUI thread while the page's script waits for the answer. The
+// body is "<secret>/<operation>?<query>".
 void OnBridgeRequest(WebKitURISchemeRequest* request, gpointer) {
-  const std::string uri = webkit_uri_scheme_request_get_uri(request);
   const auto bridge = Bridges().find(webkit_uri_scheme_request_get_web_view(request));
+  const std::string call = BodyOf(request);
   // A page without window.external, or a load that does not come from the
   // client's own script.
-  if (bridge == Bridges().end() || uri.rfind(bridge->second.address, 0) != 0) {
+  if (bridge == Bridges().end() || !call.starts_with(bridge->second.secret + "/")) {
     Answer(request, kNoAnswer);
     return;
   }
-  const std::size_t start = bridge->second.address.size();
-  const std::string operation = uri.substr(start, uri.find('?') - start);
-  const auto query = QueryOf(uri);
+  const std::size_t start = bridge->second.secret.size() + 1;
+  const std::string operation = call.substr(start, call.find('?') - start);
+  const auto query = QueryOf(call);
   if (operation == "lookup") {
     Answer(request, Lookup(bridge->second.external, query));
   } else if (operation == "invoke") {
@@ -165,9 +196,9 @@ void RegisterBridgeScheme(WebKitWebContext* context) {
 }
 
 void InstallScriptBridge(WebKitWebView* view, IDispatch* external) {
-  const Bridge bridge{external, std::string(kPrefix) + NewSecret() + "/"};
+  const Bridge bridge{external, NewSecret()};
   Bridges()[view] = bridge;
-  const std::string source = std::string(kPageScript) + "('" + bridge.address + "');";
+  const std::string source = std::string(kPageScript) + "('" + kAddress + "', '" + bridge.secret + "');";
   WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), script);

@@ -526,6 +526,15 @@ int HeadlessPlatform::MessageBox(Handle owner, const std::wstring& text, const s
     during_box_ = nullptr;
   }
   if (during) during();
+  // On the GUI thread the box's own loop runs the queue while it is up,
+  // and ends the box when its owner goes or the program quits, as Windows'
+  // does. A worker's box waits on the GUI thread's loop, as it would there.
+  if (std::this_thread::get_id() == gui_thread_) {
+    const auto ended = [&] { return (owner && !IsWindow(owner)) || quit_pending_; };
+    while (!ended() && (RunOneQueued() || PaintOneDirty())) {
+    }
+    if (ended()) return mb::ClosedAnswer(flags);
+  }
   std::lock_guard lock(boxes_mutex_);
   return NextAnswer(flags);
 }
@@ -537,7 +546,7 @@ int HeadlessPlatform::NextAnswer(unsigned flags) {
     box_answers_.erase(box_answers_.begin());
     return answer;
   }
-  return (flags & 0xF) == mb::OK ? mb::IDOK : mb::IDCANCEL;
+  return mb::ClosedAnswer(flags);
 }
 
 std::unique_ptr<HotKeyControl> HeadlessPlatform::CreateHotKeyControl(Handle, const Rect&, int) {

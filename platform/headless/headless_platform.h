@@ -12,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/common/table_platform.h"
@@ -94,7 +95,8 @@ class HeadlessPlatform : public TablePlatform {
   Handle focus();  // the window SetFocus gave the keyboard, 0 for none
 
   // Message boxes: answers are used in order; without one, OK-only boxes
-  // answer IDOK and the others IDCANCEL.
+  // answer IDOK and the others IDCANCEL. A box on the GUI thread (the one
+  // that made this desktop) runs the queue before it takes its answer.
   // Boxes may come from worker threads too.
   void AnswerNextMessageBox(int answer) {
     std::lock_guard lock(boxes_mutex_);
@@ -196,6 +198,7 @@ class HeadlessPlatform : public TablePlatform {
   void SetTimer(Handle h, unsigned id, unsigned elapse_ms) override;
   void KillTimer(Handle h, unsigned id) override;
   std::int64_t NowUnixSeconds() override;
+  std::int64_t TickCountMs() override { return clock_ms(); }
   void Sleep(unsigned ms) override;
   Size GetScreenSize() override { return screen_; }
   Rect GetWorkArea() override { return work_area_; }
@@ -278,6 +281,7 @@ class HeadlessPlatform : public TablePlatform {
   std::vector<int> resize_drags_;
   bool quit_posted_ = false;
   bool quit_pending_ = false;  // posted and not yet taken by the message loop
+  const std::thread::id gui_thread_ = std::this_thread::get_id();
   int exit_code_ = 0;
   bool fail_next_pane_ = false;
   bool fail_png_ = false;

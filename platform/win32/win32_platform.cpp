@@ -186,6 +186,8 @@ std::int64_t Win32Platform::NowUnixSeconds() {
   return ticks / kFileTimeTicksPerSecond - kSecondsFrom1601To1970;
 }
 
+std::int64_t Win32Platform::TickCountMs() { return static_cast<std::int64_t>(::GetTickCount64()); }
+
 void Win32Platform::Sleep(unsigned ms) { ::Sleep(ms); }
 
 Size Win32Platform::GetScreenSize() { return Size{::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)}; }

@@ -88,6 +88,7 @@ class Win32Platform : public Platform {
   void SetTimer(Handle h, unsigned id, unsigned elapse_ms) override;
   void KillTimer(Handle h, unsigned id) override;
   std::int64_t NowUnixSeconds() override;
+  std::int64_t TickCountMs() override;
   void Sleep(unsigned ms) override;
 
   Size GetScreenSize() override;

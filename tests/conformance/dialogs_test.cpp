@@ -68,6 +68,40 @@ TEST(MessageBoxes, TakeTheKeyTheUserPresses) {
   EXPECT_TRUE(platform().IsWindow(owner.h));
 }
 
+// A box ends as closed (Cancel, or OK where OK is its only button) when its
+// owner goes while it is up, or has gone before it comes.
+TEST(MessageBoxes, EndAsClosedWhenTheirOwnerIsDestroyed) {
+  for (const unsigned flags : {mb::OKCANCEL | mb::ICONQUESTION, mb::OK}) {
+    TestWindow owner(kPlace);
+    owner.window.on = [&](unsigned message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+      if (message == kEnd) platform().DestroyWindow(owner.h);
+      return std::nullopt;
+    };
+    platform().ShowWindow(owner.h, sw::SHOW);
+    desk().Settle(200);
+    platform().PostMessage(owner.h, kEnd, 0, 0);
+    EXPECT_EQ(platform().MessageBox(owner.h, L"继续吗？", L"conformance", flags), mb::ClosedAnswer(flags));
+    EXPECT_FALSE(platform().IsWindow(owner.h));
+    EXPECT_EQ(platform().MessageBox(owner.h, L"继续吗？", L"conformance", flags), mb::ClosedAnswer(flags));
+  }
+}
+
+// The tray menu's exit while a question is up: the box ends and the quit
+// reaches the program's loop.
+TEST(MessageBoxes, LeaveTheQuitMessageToTheMainLoop) {
+  TestWindow owner(kPlace);
+  owner.window.on = [](unsigned message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message == kQuit) platform().PostQuitMessage(7);
+    return std::nullopt;
+  };
+  platform().ShowWindow(owner.h, sw::SHOW);
+  desk().Settle(200);
+  platform().PostMessage(owner.h, kQuit, 0, 0);
+  EXPECT_EQ(platform().MessageBox(owner.h, L"继续吗？", L"conformance", mb::OKCANCEL), mb::IDCANCEL);
+  EXPECT_TRUE(platform().IsWindow(owner.h));
+  EXPECT_EQ(platform().RunMessageLoop(), 7);
+}
+
 // A worker's box waits for its answer; meanwhile the windows keep working.
 TEST(MessageBoxes, FromAWorkerThreadLeaveTheWindowsWorking) {
   TestWindow owner(kPlace);

@@ -90,5 +90,24 @@ TEST(Timers, PostTheirIdUntilKilledAndEndWithTheirWindow) {
   platform().KillTimer(h, kOther);  // harmless on a window that is gone
 }
 
+// The tick count that spaces things out runs with the timers, and never back.
+TEST(Timers, TheTickCountRunsWithThem) {
+  constexpr unsigned kTimer = 1004, kElapseMs = 300;
+  TestWindow w(kPlace);
+  bool fired = false;
+  w.window.on = [&](unsigned message, WPARAM, LPARAM) -> std::optional<LRESULT> {
+    if (message == wm::TIMER) fired = true;
+    return std::nullopt;
+  };
+  const std::int64_t start = platform().TickCountMs();
+  platform().SetTimer(w.h, kTimer, kElapseMs);
+  EXPECT_TRUE(desk().RunUntil([&] { return fired; }));
+  platform().KillTimer(w.h, kTimer);
+  const std::int64_t later = platform().TickCountMs();
+  // Windows' timers may fire up to one tick of its clock (about 16 ms) early.
+  EXPECT_GE(later - start, kElapseMs - 20);
+  EXPECT_GE(platform().TickCountMs(), later);
+}
+
 }  // namespace
 }  // namespace lv::conformance

@@ -1,8 +1,9 @@
 """The web boundary of the real program: a server-list page whose markup
 loads the script bridge's addresses itself (an image, a frame) reaches
-nothing, while the page's own script still reaches window.external; and a
-window the page's script opens from a timer reaches the client, which hands
-it to the user's browser.
+nothing, while the page's own script still reaches window.external; a page
+that replaces what the bridge's script uses never sees the bridge's address;
+and of the windows the page's script opens from a timer in a loop, the first
+reaches the user's browser and the others are dropped.
 
 Run as: python3 test_web_boundary.py <path to lumioveyra> <repo root>
 """
@@ -25,7 +26,8 @@ from game_support import TITLE, WORK_AREA, toolbar  # noqa: E402
 
 ACCESS_PATH = "/game/s/wdAccess/"
 # What injected markup would try: WD_JAPI (id 1000) with "OpenGame" and a
-# foreign address, and "openPay" with a file address, without any script.
+# foreign address, and "openPay" with a file address, without any script;
+# then the page's script opens fifty windows at once.
 HOSTILE_PAGE = """<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>list</title></head>
 <body style="background:#1b1530;color:#eee">
@@ -36,7 +38,9 @@ HOSTILE_PAGE = """<!DOCTYPE html>
 <script>
   var answer = window.external.WD_JAPI('getApiVersion');
   new Image().src = '/report?api=' + encodeURIComponent(answer);
-  setTimeout(function () {{ window.open('{base}/popup-target'); }}, 1000);
+  setTimeout(function () {{
+    for (var i = 0; i < 50; ++i) window.open('{base}/popup-target' + (i ? '?' + i : ''));
+  }}, 1000);
 </script>
 </body></html>
 """
@@ -95,13 +99,87 @@ def test_markup_reaches_nothing_and_script_opened_windows_reach_the_client(deskt
         launcher = program.main_window(TITLE)
         wait_until(lambda: portal.reports, "the page's own call to window.external", timeout=20)
         assert portal.reports[0].get("api") == ["1"], portal.reports
-        wait_until(lambda: program.opened() == [portal.base + "/popup-target"],
-                   f"the script-opened window in the user's browser (opened: {program.opened()})")
+        wait_until(lambda: program.opened(), "the script-opened window in the user's browser")
         time.sleep(1)
+        # The page's loop: the first of its fifty windows, the others dropped.
+        assert program.opened() == [portal.base + "/popup-target"], program.opened()
         games = [w for w in program.windows(TITLE) if w != launcher and desktop.geometry(w) == WORK_AREA]
         assert not games, "the page's markup opened a game"
         assert launcher in program.windows(TITLE)
         desktop.screenshot("web-boundary")
+    finally:
+        portal.close()
+
+
+# Before its first use of window.external the page replaces what a bridge
+# script would use at call time: XMLHttpRequest, its methods and its answer,
+# Function.prototype.call and apply, and JSON, each noting every text it is
+# handed before doing its job; and String's charAt and substring, which lie.
+# Its own request shows the replacements at work. It also reads the
+# addresses its resource timing lists.
+SNOOPING_PAGE = """<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>list</title></head>
+<body style="background:#1b1530;color:#eee">
+<script>
+  var seen = [];
+  function note(values) {
+    for (var i = 0; i < values.length; ++i) if (typeof values[i] === 'string') seen.push(values[i]);
+  }
+  function passOn(real) {
+    return function () { note(arguments); return Reflect.apply(real, this, arguments); };
+  }
+  var Real = XMLHttpRequest, proto = Real.prototype;
+  var text = Object.getOwnPropertyDescriptor(proto, 'responseText').get;
+  proto.open = passOn(proto.open);
+  proto.send = passOn(proto.send);
+  Object.defineProperty(proto, 'responseText', {get: passOn(text)});
+  window.XMLHttpRequest = function () { note(['constructed']); return new Real(); };
+  var call = Function.prototype.call, apply = Function.prototype.apply;
+  Function.prototype.call = function (self) {
+    note(arguments);
+    return Reflect.apply(this, self, Array.prototype.slice.bind(arguments)(1));
+  };
+  Function.prototype.apply = function (self, list) {
+    note(arguments);
+    note(list || []);
+    return Reflect.apply(this, self, list || []);
+  };
+  JSON.stringify = passOn(JSON.stringify);
+  JSON.parse = passOn(JSON.parse);
+  String.prototype.charAt = function () { return 'x'; };
+  String.prototype.substring = function () { return 'x'; };
+
+  var answers;
+  try {
+    answers = window.external.WD_JAPI('getApiVersion') + window.external.wd_japi('getApiVersion', 'more');
+  } catch (e) {
+    answers = 'error';
+  }
+  var own = new XMLHttpRequest();
+  own.open('GET', '/ping', false);
+  own.send(null);
+  var bridge = performance.getEntriesByType('resource').filter(function (e) {
+    return e.name.indexOf('lv-bridge') === 0;
+  }).map(function (e) { return e.name; });
+  new Image().src = '/report?api=' + answers + '&seen=' + encodeURIComponent(seen.join(' ')) +
+                    '&timed=' + encodeURIComponent(bridge.join(' '));
+</script>
+</body></html>
+"""
+
+
+def test_a_page_that_replaces_what_the_bridge_uses_never_sees_its_address(desktop, binary):
+    portal = Portal(page={ACCESS_PATH: SNOOPING_PAGE})
+    try:
+        desktop.start(binary, files={"servers.ini": portal.servers_ini(),
+                                     "static.ini": "[vy]\r\nfilename=10001_8888.exe\r\n"})
+        wait_until(lambda: portal.reports, "the page's report", timeout=20)
+        report = {key: value[0] for key, value in portal.reports[0].items()}
+        assert report["api"] == "11", report  # both calls answered, through the lying string methods
+        # The replacements saw the page's own request and nothing of the bridge's.
+        assert report["seen"] == "constructed GET /ping", report
+        # What the page can read of the bridge's requests is the address every page knows.
+        assert set(report.get("timed", "").split()) <= {"lv-bridge://client/"}, report
     finally:
         portal.close()
 
@@ -170,6 +248,7 @@ def test_the_bridge_works_on_https_pages(desktop, binary):
 
 if __name__ == "__main__":
     sys.exit(run_tests([
+        test_a_page_that_replaces_what_the_bridge_uses_never_sees_its_address,
         test_markup_reaches_nothing_and_script_opened_windows_reach_the_client,
         test_the_bridge_works_on_https_pages,
     ]))
