@@ -16,7 +16,9 @@ measures:
           client's game window, and in the yardstick at the same page size;
   rest    the client's UI process's CPU time over 30 s with the game window
           open on a still game page, the blinking buttons and the heartbeat
-          running (once, after the pairs).
+          running (once, after the pairs);
+  stalls  game openings, each from a fresh start, whose page stopped drawing
+          after its first frame: of 30, the pairs' openings included.
 
 It prints each run, the medians and the median of the pairwise ratios, the
 skin-composition micro-benchmarks, and draws a chart (client beside bare).
@@ -36,12 +38,13 @@ REPO = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(REPO, "tests", "desktop"))
 
 import game_support  # noqa: E402
-from desktop_support import Desktop, PAGE_SIZE, wait_until  # noqa: E402
+from desktop_support import Desktop, PAGE_SIZE  # noqa: E402
 
 BUILD = os.path.join(REPO, "build")
 SETTLE_S = 2       # from the page's load to the memory reading
 REST_S = 30        # the client at rest, game window open
 FPS_WAIT_S = 20    # the game page's count takes 6 s
+OPENINGS = 30      # game openings, the pairs' included, that must all keep drawing
 GOALS = {"start": 1.05, "pss_mb": 10.0, "fps": 0.97, "rest_cpu": 1.0, "hover_less": 20}
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -98,32 +101,15 @@ def cpu_seconds(pid):
 
 # --- The demo site's marks ---------------------------------------------------
 
-class Marks:
-    def __init__(self, site):
-        self.site = site
-
-    def clear(self):
-        self.site.get_json("/demo/perf/log?clear=1")
-
-    def wait(self, event, page_prefix, timeout=30):
-        def found():
-            return next((m for m in self.site.get_json("/demo/perf/log")
-                         if m["event"] == event and m.get("page", "").startswith(page_prefix)), None)
-        return wait_until(found, f"the {event} mark of {page_prefix}", timeout=timeout, interval=0.02)
-
-
-LIST_PAGE, GAME_PAGE = "/game/s/wdAccess/", "/game/play"
-
-
-class Stalled(Exception):
-    """A game page drew its first frame and then no more (see the README's Performance section)."""
+LIST_PAGE, GAME_PAGE = "/game/s/wdAccess/", game_support.GAME_PAGE
 
 
 def frame_count(marks):
+    """The game page's frame mark, or None when the page stopped drawing after its first frame."""
     try:
         return marks.wait("fps", GAME_PAGE, timeout=FPS_WAIT_S)
     except AssertionError:
-        raise Stalled() from None
+        return None
 
 
 # --- One run each ------------------------------------------------------------
@@ -138,9 +124,21 @@ def client_run(desktop, site, marks, binary):
     figures["pss"], figures["ui_pss"], figures["ui_anon"] = memory(program.proc.pid)
     game_support.open_game(desktop, program, launcher)
     fps = frame_count(marks)
-    figures["fps"] = float(fps["fps"])
     desktop.close_programs()
+    if not fps:
+        return None  # a stalled opening: no frame rate, and no page size for the yardstick
+    figures["fps"] = float(fps["fps"])
     return figures, loaded["page"], (fps["page"], int(fps["width"]), int(fps["height"]))
+
+
+def opening_stalls(desktop, site, marks, binary):
+    """Whether one more opening of the game, from a fresh start, stopped drawing."""
+    marks.clear()
+    program, launcher = start_client(desktop, site, binary)
+    game_support.open_game(desktop, program, launcher)
+    stalled = frame_count(marks) is None
+    desktop.close_programs()
+    return stalled
 
 
 def start_client(desktop, site, binary):
@@ -170,9 +168,12 @@ def bare_run(desktop, site, marks, list_page, game, data_home):
     game_page, width, height = game
     _, proc = bare(desktop, site.base + game_page, (width, height), data_home)
     try:
-        figures["fps"] = float(frame_count(marks)["fps"])
+        fps = frame_count(marks)
     finally:
         stop(proc)
+    if not fps:
+        raise RuntimeError("the yardstick's game page stopped drawing: no frame rate to compare with")
+    figures["fps"] = float(fps["fps"])
     return figures
 
 
@@ -276,34 +277,45 @@ def main():
     build()
     binary = os.path.join(BUILD, "lumioveyra")
     site = game_support.Site(REPO)
-    marks = Marks(site)
-    clients, bares, stalls = [], [], 0
+    marks = game_support.Marks(site)
+    clients, bares, openings, stalls = [], [], 0, 0
     try:
         with tempfile.TemporaryDirectory(prefix="lv-bench-") as data_home:
             while len(clients) < runs:
-                try:
-                    # Each program on a desktop of its own: a program's windows
-                    # leave the X server and window manager changed for the next.
-                    with Desktop(REPO) as desktop:
-                        client, list_page, game = client_run(desktop, site, marks, binary)
-                    with Desktop(REPO) as desktop:
-                        yardstick = bare_run(desktop, site, marks, list_page, game, data_home)
-                except Stalled:
-                    # The pair runs again: a stalled page has no frame rate to compare.
+                # Each program on a desktop of its own: a program's windows
+                # leave the X server and window manager changed for the next.
+                with Desktop(REPO) as desktop:
+                    measured = client_run(desktop, site, marks, binary)
+                openings += 1
+                if not measured:
+                    # A stalled opening has no frame rate to compare: it counts
+                    # against the stall goal, and another pair is measured.
                     stalls += 1
-                    print(f"a game page stalled after its first frame ({stalls} so far); the pair runs again")
+                    print(f"opening {openings}: the game page stopped drawing after its first frame", flush=True)
                     if stalls > runs:
-                        raise
+                        break
                     continue
+                client, list_page, game = measured
+                with Desktop(REPO) as desktop:
+                    yardstick = bare_run(desktop, site, marks, list_page, game, data_home)
                 clients.append(client)
                 bares.append(yardstick)
                 print(f"run {len(clients)}: client {describe(client)}\n       bare   {describe(yardstick)}", flush=True)
+            while openings < OPENINGS:
+                with Desktop(REPO) as desktop:
+                    stalled = opening_stalls(desktop, site, marks, binary)
+                openings += 1
+                stalls += stalled
+                print(f"opening {openings}: {'stalled' if stalled else 'drawing'}", flush=True)
         with Desktop(REPO) as desktop:
             rest = rest_run(desktop, site, marks, binary)
     finally:
         site.close()
+    if not clients:
+        print(f"every game opening stalled ({stalls} of {openings})")
+        return 1
     compose = composition()
-    return report(clients, bares, rest, stalls, compose, args.chart)
+    return report(clients, bares, rest, (stalls, openings), compose, args.chart)
 
 
 def describe(run):
@@ -319,9 +331,11 @@ def report(clients, bares, rest, stalls, compose, chart_path):
     fps_ratio = statistics.median(c["fps"] / b["fps"] for c, b in zip(clients, bares))
     first, copy = compose["BM_ComposeFirstCall"], compose["BM_CopySurface"]
     hover, whole = compose["BM_HoverInputShape"], compose["BM_HoverWholeInputShape"]
-    print(f"\nmedians of {len(clients)} runs each; game pages that stalled and ran again: {stalls}")
+    print(f"\nmedians of {len(clients)} runs each")
     print(f"  client {describe(client)}\n  bare   {describe(bare)}")
+    stalled, openings = stalls
     verdicts = [
+        (f"stalled game openings           {stalled} of {openings}  goal 0", stalled == 0),
         (f"start ratio (median of pairs)   {start_ratio:.3f}   goal <= {GOALS['start']}", start_ratio <= GOALS["start"]),
         (f"PSS over bare (median of pairs) {pss_more:+.1f} MB goal <= +{GOALS['pss_mb']:.0f} MB",
          pss_more <= GOALS["pss_mb"]),

@@ -16,6 +16,9 @@ WORK_AREA = (0, 0, SCREEN_WIDTH, SCREEN_HEIGHT)  # openbox without a panel
 CHAT_LIBRARY = "ChatDesk_gm.so"  # built beside the program
 
 
+GAME_PAGE = "/game/play"
+
+
 class Site:
     """The demo operator site on a free port of 127.0.0.1."""
 
@@ -39,6 +42,23 @@ class Site:
     def close(self):
         self.proc.terminate()
         self.proc.wait()
+
+
+class Marks:
+    """The marks the demo site's pages report (static/perf.js): each page's load
+    event, and the frames an animated game page drew in five seconds."""
+
+    def __init__(self, site):
+        self.site = site
+
+    def clear(self):
+        self.site.get_json("/demo/perf/log?clear=1")
+
+    def wait(self, event, page_prefix, timeout=30):
+        def found():
+            return next((m for m in self.site.get_json("/demo/perf/log")
+                         if m["event"] == event and m.get("page", "").startswith(page_prefix)), None)
+        return wait_until(found, f"the {event} mark of {page_prefix}", timeout=timeout, interval=0.02)
 
 
 def start(desktop, binary, site, account=ACCOUNT, chat_library=False, env=None):
