@@ -36,10 +36,10 @@ check_reports() {
 }
 
 build build-asan "-fsanitize=address,undefined -fno-sanitize-recover=undefined" \
-  lv_tests lv_conformance_headless lv_conformance_gtk lumioveyra chatdesk
+  lv_tests lv_gtk_tests lv_conformance_headless lv_conformance_gtk lumioveyra chatdesk
 ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 900 -E '^demo\.site$'
 check_reports "AddressSanitizer and UndefinedBehaviorSanitizer"
 
-build build-tsan "-fsanitize=thread" lv_tests lv_conformance_headless
+build build-tsan "-fsanitize=thread" lv_tests lv_gtk_tests lv_conformance_headless
 ctest --test-dir build-tsan --output-on-failure -j"$(nproc)" --timeout 900 -L unit -E '^demo\.site$'
 check_reports "ThreadSanitizer"

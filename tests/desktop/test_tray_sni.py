@@ -358,7 +358,8 @@ def test_a_bus_that_never_answers_holds_up_nothing(desktop, binary):
             program = desktop.start(binary, args=["-hh"], env={"DBUS_SESSION_BUS_ADDRESS": bus.address,
                                                                **session_env})
             icon = program.tray_icon(TITLE)
-            assert desktop.key_grabbed(BOSS_KEY), f"{session_env}: no X grab of the boss key"
+            # The grab may reach the X server after the icon shows, on a slow machine.
+            wait_until(lambda: desktop.key_grabbed(BOSS_KEY), f"{session_env}: the X grab of the boss key")
             x, y, w, h = desktop.geometry(icon)
             desktop.click(x + w // 2, y + h // 2, button=3)
             desktop.xdo("key", "Down", "Return")  # the menu's one item, 退出
