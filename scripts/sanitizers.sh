@@ -40,6 +40,8 @@ build build-asan "-fsanitize=address,undefined -fno-sanitize-recover=undefined" 
 ctest --test-dir build-asan --output-on-failure -j"$(nproc)" --timeout 900 -E '^demo\.site$'
 check_reports "AddressSanitizer and UndefinedBehaviorSanitizer"
 
-build build-tsan "-fsanitize=thread" lv_tests lv_gtk_tests lv_conformance_headless
-ctest --test-dir build-tsan --output-on-failure -j"$(nproc)" --timeout 900 -L unit -E '^demo\.site$'
+# The GTK desktop's unit tests start no thread: nothing for ThreadSanitizer,
+# which leaves them unbuilt (ctest's stand-in for them is left out).
+build build-tsan "-fsanitize=thread" lv_tests lv_conformance_headless
+ctest --test-dir build-tsan --output-on-failure -j"$(nproc)" --timeout 900 -L unit -E '^(demo\.site|lv_gtk_tests_NOT_BUILT)$'
 check_reports "ThreadSanitizer"
