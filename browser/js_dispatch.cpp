@@ -119,7 +119,7 @@ std::wstring TextOf(VARIANT& argument) {
       if (IsNumber(value.vt)) {
         if (VariantChangeType(&value, &value, 0, VT_R8) == S_OK) text = NumberText(value.dblVal);
       } else if (VariantChangeType(&value, &value, 0, VT_BSTR) == S_OK && value.bstrVal) {
-        text.assign(value.bstrVal, SysStringLen(value.bstrVal));
+        text = value.bstrVal;  // a text ends at its first zero, as a C string does
       }
       break;
   }

@@ -4,11 +4,6 @@
 #include "services/web_address.h"
 
 namespace lv {
-namespace {
-
-constexpr std::int64_t kNewWindowSpacingMs = 1000;
-
-}  // namespace
 
 bool OpenInUserBrowser(const std::wstring& address, int show_cmd) {
   if (!IsWebAddress(address)) return false;

@@ -19,6 +19,8 @@ bool OpenInUserBrowser(const std::wstring& address, int show_cmd);
 // The new windows of one window's pages. Each one starts a browser process,
 // and a page can ask for them in a loop: at most one address a second goes
 // to the user's browser, the others are dropped.
+inline constexpr std::int64_t kNewWindowSpacingMs = 1000;
+
 class NewWindowThrottle {
  public:
   void Open(const std::wstring& address, int show_cmd);

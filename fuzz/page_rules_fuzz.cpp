@@ -12,6 +12,7 @@
 
 #include "app/main_wnd.h"
 #include "app/messages.h"
+#include "browser/user_browser.h"
 #include "browser/web_dlg.h"
 #include "game/vaziv_game.h"
 #include "platform/text.h"
@@ -173,6 +174,8 @@ void CheckNewWindow(Desktop& d, const std::wstring& url) {
   CMainWnd& w = *d.launcher;
   w.m_strGameUrl = L"before";
   d.desk.shell_open_count = 0;
+  // Each address in a second of its own: the list opens at most one a second.
+  d.desk.AdvanceTime(static_cast<unsigned>(kNewWindowSpacingMs));
   bool cancel = false;
   d.list_pane->events()->OnNewWindow(url, cancel);
   FUZZ_CHECK(cancel, "the pane opened a window of its own");
