@@ -6,6 +6,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <clocale>
+#include <cstdint>
 #include <cwctype>
 #include <string>
 #include <vector>
@@ -48,19 +49,19 @@ std::wstring AsRead(const std::wstring& written) {
 
 std::wstring ThroughFile(const std::wstring& text) { return FromAnsi(ToAnsi(text)); }
 
-// A file's lines as text: split at LF, one CR before it dropped.
+// A file's lines as text: each ends at CR LF, LF or a CR alone.
 std::vector<std::wstring> TextLines(const std::string& bytes) {
   const std::wstring text = FromAnsi(bytes);
-  std::vector<std::wstring> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find(L'\n', start);
-    if (end == std::wstring::npos) end = text.size();
-    std::wstring line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == L'\r') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
+  std::vector<std::wstring> lines(1);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != L'\r' && text[i] != L'\n') {
+      lines.back().push_back(text[i]);
+      continue;
+    }
+    if (text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') ++i;
+    if (i + 1 < text.size()) lines.emplace_back();
   }
+  if (text.empty()) lines.clear();
   return lines;
 }
 
@@ -157,9 +158,9 @@ int IntOf(const std::wstring& text, int default_value) {
   while (i < text.size() && std::iswspace(text[i])) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == L'-' || text[i] == L'+')) negative = text[i++] == L'-';
-  long long value = 0;
-  for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) value = std::min(value * 10 + (text[i] - L'0'), 0x7FFFFFFFLL);
-  return static_cast<int>(negative ? -value : value);
+  std::uint32_t value = 0;  // wraps around, as on Windows
+  for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) value = value * 10 + static_cast<std::uint32_t>(text[i] - L'0');
+  return static_cast<std::int32_t>(negative ? 0u - value : value);
 }
 
 std::wstring FlipAsciiCase(std::wstring s) {

@@ -101,10 +101,12 @@ void CheckWideToAnsi(const std::wstring& wide) {
     FUZZ_CHECK(one.size() <= 2, Show(std::wstring(1, c)) + " took " + std::to_string(one.size()) + " bytes");
     if (one.empty()) continue;
     piecewise += one;
-    // A character the code page holds comes back; any other is its "?".
+    // A character the code page holds comes back; any other is its "?", or
+    // past U+FFFF one "?" for each half of its UTF-16 pair.
     const bool held = FromAnsi(one) == std::wstring(1, c);
-    FUZZ_CHECK(held || one == "?", Show(std::wstring(1, c)) + " became " + ShowBytes(one));
-    expected.push_back(held ? c : L'?');
+    const std::string unheld = static_cast<std::uint32_t>(c) > 0xFFFF ? "??" : "?";
+    FUZZ_CHECK(held || one == unheld, Show(std::wstring(1, c)) + " became " + ShowBytes(one));
+    expected += held ? std::wstring(1, c) : FromAnsi(unheld);
   }
   FUZZ_CHECK(bytes == piecewise, Show(wide) + ": " + ShowBytes(bytes) + " is not " + ShowBytes(piecewise));
   FUZZ_CHECK(FromAnsi(bytes) == expected, Show(wide) + " came back as " + Show(FromAnsi(bytes)));

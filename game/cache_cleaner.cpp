@@ -1,13 +1,15 @@
 #include "game/cache_cleaner.h"
 
 #include <algorithm>
-#include <thread>
+#include <functional>
+#include <string_view>
 
 #include "app/main_wnd.h"
 #include "app/ravaruza_app.h"
 #include "app/skin_image.h"
 #include "game/vaziv_game.h"
 #include "platform/text.h"
+#include "services/worker_thread.h"
 
 namespace lv {
 namespace {
@@ -15,7 +17,7 @@ namespace {
 constexpr wchar_t kDoneText[] = L"清除缓存成功";
 constexpr wchar_t kDoneCaption[] = L"清除提示";
 constexpr wchar_t kTrimFailedText[] = L"清除失败";
-constexpr wchar_t kDesktopIni[] = L"desktop.ini";
+constexpr char kDesktopIni[] = "desktop.ini";
 // The engine and the system get a moment to settle before the player hears
 // that the run is over.
 constexpr unsigned kSettleMs = 1000;
@@ -27,10 +29,29 @@ constexpr int kSpinnerSize = 16;
 constexpr int kSpinnerInset = 4;
 constexpr unsigned kSpinnerStepMs = 80;
 
-bool SameAsciiNoCase(const std::wstring& a, const std::wstring& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
-           return AsciiLower(x) == AsciiLower(y);
+// Compared as the system stores the name, without regard to ASCII case.
+bool IsDesktopIni(const os::FileName& name) {
+  const std::string_view ini = kDesktopIni;
+  return name.size() == ini.size() && std::equal(name.begin(), name.end(), ini.begin(), [](auto x, char y) {
+           return AsciiLower(static_cast<wchar_t>(x)) == static_cast<wchar_t>(y);
          });
+}
+
+// False when the folder cannot be listed.
+bool EmptyFolder(os::FolderEntry& folder, bool with_desktop_ini, const std::function<void()>& after_listing) {
+  const std::optional<std::vector<os::FileName>> names = folder.List();
+  if (!names) return false;
+  if (after_listing) after_listing();
+  for (const os::FileName& name : *names) {
+    if (!with_desktop_ini && IsDesktopIni(name)) continue;
+    // A single file or folder that will not go is left; the rest still goes.
+    const std::unique_ptr<os::FolderEntry> entry = folder.Open(name);
+    if (!entry) continue;
+    if (entry->read_only()) entry->ClearReadOnly();
+    if (entry->folder()) EmptyFolder(*entry, with_desktop_ini, after_listing);
+    entry->Remove();
+  }
+  return true;
 }
 
 void CleanCacheThread(const std::shared_ptr<GameThreadState>& state) {
@@ -80,40 +101,29 @@ void CVazivGame::StartCacheClean() {
 
 void StartCacheCleanThreads(Handle window, std::shared_ptr<GameThreadState> state,
                             std::shared_ptr<const Image> spinner) {
-  std::thread([state] { CleanCacheThread(state); }).detach();
-  std::thread([window, state = std::move(state), spinner = std::move(spinner)] {
-    SpinThread(window, state, spinner);
-  }).detach();
-}
-
-void TrimAllProcesses() { TrimProcesses(os::ListProcesses()); }
-
-void TrimProcesses(const std::optional<std::vector<os::ProcessId>>& processes) {
-  if (!processes) {
-    platform().MessageBox(0, kTrimFailedText, kAppName, mb::OK);
+  // Without its cleaning thread the run has not begun: the button is free
+  // again. Without the spinner the run still goes, only undrawn.
+  if (!StartDetached([state] { CleanCacheThread(state); })) {
+    state->m_bCleaning = 0;
+    platform().InvalidateRect(window, &state->m_rcClean, false);
     return;
   }
-  for (os::ProcessId id : *processes) os::TrimProcessWorkingSet(id);  // one that may not be touched is skipped
+  StartDetached([window, state = std::move(state), spinner = std::move(spinner)] { SpinThread(window, state, spinner); });
 }
 
-bool DeleteFolderContents(const std::wstring& path, bool with_desktop_ini) {
-  const std::optional<std::vector<os::FolderEntry>> entries = os::ListFolder(path);
-  if (!entries) return false;
-  for (const os::FolderEntry& e : *entries) {
-    if (e.name == L"." || e.name == L"..") continue;
-    if (!with_desktop_ini && SameAsciiNoCase(e.name, kDesktopIni)) continue;
-    const std::wstring full = path + os::kPathSeparator + e.name;
-    if (e.read_only) os::ClearReadOnly(full);
-    // A single file or folder that will not go is left; the rest still goes.
-    // A link is never entered: removing it leaves what it points at.
-    if (e.folder && !e.link) DeleteFolderContents(full, with_desktop_ini);
-    if (e.folder) {
-      os::RemoveFolder(full);
-    } else {
-      os::RemoveFile(full);
-    }
+void TrimAllProcesses() {
+  Platform& p = platform();
+  const std::optional<std::vector<os::ProcessId>> processes = p.ListProcesses();
+  if (!processes) {
+    p.MessageBox(0, kTrimFailedText, kAppName, mb::OK);
+    return;
   }
-  return true;
+  for (os::ProcessId id : *processes) p.TrimProcessWorkingSet(id);  // one that may not be touched is skipped
+}
+
+bool DeleteFolderContents(const std::wstring& path, bool with_desktop_ini, const std::function<void()>& after_listing) {
+  const std::unique_ptr<os::FolderEntry> top = os::OpenFolderTree(path);
+  return top && EmptyFolder(*top, with_desktop_ini, after_listing);
 }
 
 }  // namespace lv

@@ -6,6 +6,7 @@
 // the game stays usable throughout.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,11 +29,14 @@ void StartCacheCleanThreads(Handle window, std::shared_ptr<GameThreadState> stat
 // Trims every process the user may touch, the client itself included; a
 // process list that cannot be had gives the box "清除失败" and no trim.
 void TrimAllProcesses();
-void TrimProcesses(const std::optional<std::vector<os::ProcessId>>& processes);
 // Empties the folder `path`: every file and folder below it goes, except
 // files named desktop.ini in any letter case (unless `with_desktop_ini`) and
-// the folders that still hold one or something in use. A link is removed
-// itself, never followed. False when the folder cannot be listed.
-bool DeleteFolderContents(const std::wstring& path, bool with_desktop_ini);
+// the folders that still hold one or something in use. The walk stays in
+// the tree: a link is removed itself, never followed, and a file system
+// mounted inside the tree is left alone. `after_listing` runs after each
+// folder is listed, before its entries are opened. False when the folder
+// cannot be listed.
+bool DeleteFolderContents(const std::wstring& path, bool with_desktop_ini,
+                          const std::function<void()>& after_listing = {});
 
 }  // namespace lv

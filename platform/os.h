@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,24 +36,41 @@ std::optional<std::vector<ProcessId>> ListProcesses();
 // allows; false when the process may not be touched.
 bool TrimProcessWorkingSet(ProcessId id);
 
-// Folders, as the system lists them ("." and ".." included). A link (a
-// symbolic link, junction or other reparse point) is reported as a link and
-// never followed: removing it removes the link, not what it points at.
+// Folders, walked by handle for the cache cleaner, which empties a folder
+// tree and must never reach out of it. Each entry is opened as itself, in
+// the folder already open above it: a link (a symbolic link, junction or
+// other reparse point) is never followed, and an entry swapped for a link
+// after it was listed is opened as that link. Names are kept as the system
+// stores them (bytes on Linux, whatever their encoding), so the entry that
+// was listed is the one that is opened.
 #ifdef _WIN32
-constexpr wchar_t kPathSeparator = L'\\';
+using FileName = std::wstring;
 #else
-constexpr wchar_t kPathSeparator = L'/';
+using FileName = std::string;
 #endif
-struct FolderEntry {
-  std::wstring name;
-  bool folder = false;     // a folder itself, or a link that Windows keeps as a folder (a junction)
-  bool link = false;
-  bool read_only = false;  // the read-only attribute; on Linux, no write permission for the owner
+
+class FolderEntry {
+ public:
+  virtual ~FolderEntry() = default;
+  // A folder of its own: not a link, and on the file system the walk began on.
+  virtual bool folder() const = 0;
+  // The read-only attribute; on Linux, a folder whose owner may not write in it.
+  virtual bool read_only() const = 0;
+  // Never for a file with other names (hard links), whose attribute it shares.
+  virtual bool ClearReadOnly() = 0;
+  // A folder's entries, "." and ".." left out; nullopt when it cannot be listed.
+  virtual std::optional<std::vector<FileName>> List() = 0;
+  // The entry `name` of this folder, opened as itself; null when it cannot be
+  // opened or lies on another file system (a mount inside the tree). It
+  // lives no longer than this folder, which the walk holds open meanwhile.
+  virtual std::unique_ptr<FolderEntry> Open(const FileName& name) = 0;
+  // Removes this entry, which is still open: a folder only once it is empty.
+  virtual bool Remove() = 0;
 };
-std::optional<std::vector<FolderEntry>> ListFolder(const std::wstring& path);
-bool ClearReadOnly(const std::wstring& path);  // never through a link
-bool RemoveFile(const std::wstring& path);     // a file, or a link that is not a folder
-bool RemoveFolder(const std::wstring& path);   // an empty folder, or a folder link
+
+// The top of a tree to walk, given by path; null when it is not a folder
+// (a link to one included) or cannot be opened.
+std::unique_ptr<FolderEntry> OpenFolderTree(const std::wstring& path);
 
 // Profile (INI) files with the semantics of the Windows profile functions:
 // section and key names match without regard to case, a value is read into a
@@ -60,10 +78,13 @@ bool RemoveFolder(const std::wstring& path);   // an empty folder, or a folder l
 // creates the file, and writing leaves other sections, keys and comments as
 // they were. A write that cannot be made returns false and changes nothing.
 constexpr std::size_t kProfileValueChars = 259;
+// A line ends at CR LF, LF or a lone CR; the default comes back without its
+// trailing spaces.
 std::wstring GetProfileString(const std::wstring& path, const std::wstring& section, const std::wstring& key,
                               const std::wstring& default_value);
 // GetPrivateProfileInt: the leading decimal digits (after blanks and a sign)
-// of the value, `default_value` when the key is absent or its value empty.
+// of the value, wrapped to 32 bits past the int range; `default_value` when
+// the key is absent or its value empty.
 int GetProfileInt(const std::wstring& path, const std::wstring& section, const std::wstring& key,
                   int default_value);
 bool WriteProfileString(const std::wstring& path, const std::wstring& section, const std::wstring& key,

@@ -18,6 +18,7 @@
 
 #include "platform/geometry.h"
 #include "platform/image.h"
+#include "platform/os.h"
 #include "platform/winmsg.h"
 
 struct IOleClientSite;  // platform/com.h
@@ -236,11 +237,18 @@ class Platform {
 
   // The browser engine's web cache, which every pane shares. Any thread;
   // each returns when done.
-  // Deletes every cached entry except cookies; false when the cache could
-  // not be opened.
+  // Deletes the cached pages, images and scripts; what pages store on
+  // purpose (cookies, local storage, databases) stays. False when the cache
+  // could not be opened.
   virtual bool DeleteUrlCacheEntries() = 0;
   // The folder the engine keeps its cached files in; empty when unknown.
   virtual std::wstring InternetCacheFolder() = 0;
+  // The memory trim of the cache cleaner. Any thread.
+  // The running processes; nullopt when they cannot be listed.
+  virtual std::optional<std::vector<os::ProcessId>> ListProcesses() = 0;
+  // Takes as much of a process's memory out of its working set as the
+  // system allows; false when the process may not be touched.
+  virtual bool TrimProcessWorkingSet(os::ProcessId id) = 0;
 
   // Dialog pieces. A message box may be asked for on any thread: off the
   // GUI thread it waits for its answer without holding the windows up.

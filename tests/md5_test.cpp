@@ -55,7 +55,7 @@ TEST(MD5Test, HashesTheAnsiCodePageBytes) {
   EXPECT_EQ(MD5Hex(L"中文"), ReferenceHex("\xD6\xD0\xCE\xC4"));
   EXPECT_NE(MD5Hex(L"中文"), ReferenceHex("\xE4\xB8\xAD\xE6\x96\x87"));
   EXPECT_EQ(MD5Hex(L"vy|用户|4"), ReferenceHex("vy|\xD3\xC3\xBB\xA7|4"));
-  EXPECT_EQ(MD5Hex(L"a\U0001F600b"), ReferenceHex("a?b"));
+  EXPECT_EQ(MD5Hex(L"a\U0001F600b"), ReferenceHex("a??b"));  // one "?" per UTF-16 half, as on Windows
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdint>
 
 #include <filesystem>
 #include <fstream>
@@ -75,15 +76,59 @@ TEST_F(ProfileFunctionsTest, NamesAndBlanksDoNotDependOnTheLocale) {
   std::setlocale(LC_ALL, old_locale.c_str());
 }
 
-// An empty value counts as absent, as Windows has it.
+// An empty value counts as absent, as Windows has it, and numbers past the
+// int range wrap around in 32 bits.
 TEST_F(ProfileFunctionsTest, NumbersAreTheLeadingDigits) {
-  Write("[vy]\r\nstart=1\r\nhotkey=42abc\r\nword=abc\r\nempty=\r\nquoted=\"   2wd\"\r\n");
+  Write("[vy]\r\nstart=1\r\nhotkey=42abc\r\nword=abc\r\nempty=\r\nquoted=\"   2wd\"\r\n"
+        "wraps=4294967297\r\nwraps_to_0=4294967296\r\nlowest=-2147483648\r\npast_highest=2147483648\r\n");
   const struct {
     const wchar_t* key;
     int expected;
   } kCases[] = {{L"start", 1}, {L"hotkey", 42}, {L"word", 0}, {L"empty", -1}, {L"missing", -1},
-                {L"quoted", 2}};  // blanks kept by the quotes come before the digits
+                {L"quoted", 2},  // blanks kept by the quotes come before the digits
+                {L"wraps", 1}, {L"wraps_to_0", 0}, {L"lowest", INT32_MIN}, {L"past_highest", INT32_MIN}};
   for (const auto& c : kCases) EXPECT_EQ(os::GetProfileInt(Path(), L"vy", c.key, -1), c.expected) << c.key;
+}
+
+// Files as other programs leave them, read as Windows reads them.
+TEST_F(ProfileFunctionsTest, ReadsAsWindowsReads) {
+  const struct {
+    const char* file;
+    const wchar_t* key;
+    const wchar_t* default_value;
+    const wchar_t* expected;
+  } kCases[] = {
+      {"[vy]\rstart=1\ruid=7\r", L"uid", L"", L"7"},                   // lines that end in a CR alone
+      {"[other]\ruid=1\r[vy]\ruid=7\r", L"uid", L"", L"7"},
+      {"[vy]\r\nuid=7\r\n", L"missing", L"default  ", L"default"},   // the default without its trailing spaces
+      {"[vy]\r\nuid=7\r\n", L"missing", L"one two  ", L"one two"},
+      {"[vy]\r\nuid=7\r\n", L"missing", L"  lead", L"  lead"},
+  };
+  for (const auto& c : kCases) {
+    Write(c.file);
+    EXPECT_EQ(os::GetProfileString(Path(), L"vy", c.key, c.default_value), c.expected) << c.file;
+  }
+}
+
+// Files as other programs leave them, written as Windows writes them.
+TEST_F(ProfileFunctionsTest, WritesAsWindowsWrites) {
+  const struct {
+    const char* before;
+    const wchar_t* key;
+    const wchar_t* value;
+    const char* after;
+  } kCases[] = {
+      // Lines that end in a CR alone: the key lands in its own section.
+      {"[a]\rk=1\r[vy]\rstart=2\r", L"uid", L"5", "[a]\r\nk=1\r\n[vy]\r\nstart=2\r\nuid=5\r\n"},
+      {"[vy]\rstart=2\r[a]\rk=1\r", L"start", L"1", "[vy]\r\nstart=1\r\n[a]\r\nk=1\r\n"},
+      // Past U+FFFF: one "?" for each half of the UTF-16 pair.
+      {"", L"uid", L"a\U0001F600b", "[vy]\r\nuid=a??b\r\n"},
+  };
+  for (const auto& c : kCases) {
+    Write(c.before);
+    ASSERT_TRUE(os::WriteProfileString(Path(), L"vy", c.key, c.value));
+    EXPECT_EQ(Read(), c.after) << c.before;
+  }
 }
 
 TEST_F(ProfileFunctionsTest, AWriteThatCannotBeMadeFails) {

@@ -55,8 +55,9 @@ TEST(TextTest, WideTextRoundTripsThroughUtf8) {
 TEST(TextTest, AnsiIsGbkWithQuestionMarksForTheRest) {
   EXPECT_EQ(ToAnsi(L"abc"), "abc");
   EXPECT_EQ(ToAnsi(L"中文"), "\xD6\xD0\xCE\xC4");
-  EXPECT_EQ(ToAnsi(L"a\U0001F600b"), "a?b");
-  EXPECT_EQ(ToAnsi(L"a\U000E0001b\U000E007F"), "a?b?") << "tag characters, which glibc would drop";
+  // Past U+FFFF, one default character for each half of the UTF-16 pair, as on Windows.
+  EXPECT_EQ(ToAnsi(L"a\U0001F600b"), "a??b");
+  EXPECT_EQ(ToAnsi(L"a\U000E0001b\U000E007F"), "a??b??") << "tag characters, which glibc would drop";
   EXPECT_EQ(FromAnsi("\xD6\xD0\xCE\xC4 ok"), L"中文 ok");
   EXPECT_EQ(FromAnsi("a\xFF" "b"), L"a?b");  // no such byte in GBK
   EXPECT_EQ(FromAnsi("a\xD6"), L"a?");       // cut off inside a character

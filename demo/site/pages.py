@@ -1,5 +1,6 @@
 """The operator's pages: the server list that the client's launcher shows,
-the game page a server opens, and the plain pages its links lead to; and
+the game page a server opens (with the report of the settings the game
+found stored in the browser), and the plain pages its links lead to; and
 the portal's root, which also answers the client's customer-service
 heartbeat (kept at /demo/heartbeats)."""
 import html as html_escape
@@ -178,6 +179,7 @@ def register(site):
     site.route("/game/s/hello", handshake)
     site.route("/game/s/hello/log", handshakes)
     site.route("/game/play", game_page)
+    site.route("/game/settings", lambda site, request: text("ok"))  # what the game found stored, for the log
     site.route("/", portal_root)
     site.route("/demo/heartbeats", heartbeats)
     site.route("/kefu/", info_page("客服中心", "客服在线时间：每日 9:00 - 24:00。"))

@@ -15,7 +15,7 @@ bool GtkPlatform::DeleteUrlCacheEntries() {
   constexpr auto kPatience = std::chrono::seconds(60);
   auto answer = std::make_shared<std::promise<bool>>();
   std::future<bool> cleared = answer->get_future();
-  const auto start = [answer] { ClearWebsiteDataKeepingCookies([answer](bool ok) { answer->set_value(ok); }); };
+  const auto start = [answer] { ClearWebCaches([answer](bool ok) { answer->set_value(ok); }); };
   if (!OnGuiThread()) {
     queue_.Post(start);
     return cleared.wait_for(kPatience) == std::future_status::ready && cleared.get();

@@ -42,12 +42,15 @@ WebKitWebContext* ClientWebContext() {
   return context;
 }
 
-void ClearWebsiteDataKeepingCookies(std::function<void(bool)> done) {
-  constexpr auto kAllButCookies =
-      static_cast<WebKitWebsiteDataTypes>(WEBKIT_WEBSITE_DATA_ALL & ~WEBKIT_WEBSITE_DATA_COOKIES);
-  webkit_website_data_manager_clear(webkit_web_context_get_website_data_manager(ClientWebContext()),
-                                    kAllButCookies, 0, nullptr, OnCleared,
-                                    new std::function<void(bool)>(std::move(done)));
+void ClearWebCaches(std::function<void(bool)> done) {
+  // What pages keep on purpose (cookies, local storage, IndexedDB, service
+  // workers and their caches, HSTS) is the player's: a game's saved settings
+  // and "remember me" outlive a cleaning, as the system's URL cache on
+  // Windows holds none of them either.
+  constexpr auto kCaches = static_cast<WebKitWebsiteDataTypes>(
+      WEBKIT_WEBSITE_DATA_DISK_CACHE | WEBKIT_WEBSITE_DATA_MEMORY_CACHE | WEBKIT_WEBSITE_DATA_OFFLINE_APPLICATION_CACHE);
+  webkit_website_data_manager_clear(webkit_web_context_get_website_data_manager(ClientWebContext()), kCaches, 0,
+                                    nullptr, OnCleared, new std::function<void(bool)>(std::move(done)));
 }
 
 }  // namespace lv::gtk

@@ -17,8 +17,8 @@ WebKitWebContext* ClientWebContext();
 // The engine's cache folder ($XDG_CACHE_HOME/lumioveyra).
 std::string WebCacheFolder();
 
-// Clears every kind of website data except cookies; `done` gets whether it
-// worked, on the GUI thread. GUI thread only.
-void ClearWebsiteDataKeepingCookies(std::function<void(bool)> done);
+// Empties the engine's caches (disk, memory, offline application cache) and
+// nothing else; `done` gets whether it worked, on the GUI thread. GUI thread only.
+void ClearWebCaches(std::function<void(bool)> done);
 
 }  // namespace lv::gtk

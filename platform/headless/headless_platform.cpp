@@ -1,5 +1,7 @@
 #include "platform/headless/headless_platform.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -61,7 +63,7 @@ class FakeToolTip : public ToolTip {
 
 }  // namespace
 
-HeadlessPlatform::HeadlessPlatform() = default;
+HeadlessPlatform::HeadlessPlatform() : processes_(std::vector{static_cast<os::ProcessId>(::getpid())}) {}
 HeadlessPlatform::~HeadlessPlatform() = default;
 
 // --- Queue and clock -------------------------------------------------------
@@ -514,6 +516,17 @@ bool HeadlessPlatform::DeleteUrlCacheEntries() {
 std::wstring HeadlessPlatform::InternetCacheFolder() {
   std::lock_guard lock(mutex_);
   return cache_folder_;
+}
+
+std::optional<std::vector<os::ProcessId>> HeadlessPlatform::ListProcesses() {
+  std::lock_guard lock(mutex_);
+  return processes_;
+}
+
+bool HeadlessPlatform::TrimProcessWorkingSet(os::ProcessId id) {
+  std::lock_guard lock(mutex_);
+  trimmed_processes_.push_back(id);
+  return true;
 }
 
 int HeadlessPlatform::MessageBox(Handle owner, const std::wstring& text, const std::wstring& caption,

@@ -148,6 +148,16 @@ class HeadlessPlatform : public TablePlatform {
     cache_folder_ = path;
   }
   int url_cache_clears() const { return url_cache_clears_.load(); }
+  // The processes the cache cleaner finds (nullopt: none can be listed); by
+  // default the test program alone. Trimming only records the process.
+  void SetProcesses(std::optional<std::vector<os::ProcessId>> processes) {
+    std::lock_guard lock(mutex_);
+    processes_ = std::move(processes);
+  }
+  std::vector<os::ProcessId> trimmed_processes() {
+    std::lock_guard lock(mutex_);
+    return trimmed_processes_;
+  }
   // Makes the next CreateBrowserPane fail.
   void FailNextBrowserPane() { fail_next_pane_ = true; }
   void FailPngDecoding(bool fail) { fail_png_ = fail; }  // as with a corrupt built-in image
@@ -212,6 +222,8 @@ class HeadlessPlatform : public TablePlatform {
                                                  BrowserEvents* events) override;
   bool DeleteUrlCacheEntries() override;
   std::wstring InternetCacheFolder() override;
+  std::optional<std::vector<os::ProcessId>> ListProcesses() override;
+  bool TrimProcessWorkingSet(os::ProcessId id) override;
   int MessageBox(Handle owner, const std::wstring& text, const std::wstring& caption, unsigned flags) override;
   std::unique_ptr<HotKeyControl> CreateHotKeyControl(Handle parent, const Rect& rect, int id) override;
   std::unique_ptr<ToolTip> CreateToolTip(Handle owner) override;
@@ -286,6 +298,8 @@ class HeadlessPlatform : public TablePlatform {
   bool fail_next_pane_ = false;
   bool fail_png_ = false;
   std::wstring cache_folder_;  // guarded by mutex_
+  std::optional<std::vector<os::ProcessId>> processes_;  // guarded by mutex_, as is the next
+  std::vector<os::ProcessId> trimmed_processes_;
   std::atomic<int> url_cache_clears_{0};
 };
 

@@ -70,12 +70,18 @@ std::string ToAnsi(std::wstring_view text) {
   // ASCII is the same in every ANSI code page, and the texts hashed for the
   // usage report nearly always are.
   if (IsAscii(text)) return std::string(text.begin(), text.end());
-  // glibc's iconv drops Unicode's tag characters (U+E0000 to U+E007F, in
-  // flag emoji) instead of calling them unconvertible; they get the
-  // default character as every other character without a mapping does.
-  std::wstring mapped(text);
-  for (wchar_t& c : mapped) {
-    if (c >= 0xE0000 && c <= 0xE007F) c = kDefaultChar;
+  // The code page has nothing past U+FFFF. Windows converts such a
+  // character as the two halves of its UTF-16 surrogate pair, each without
+  // a mapping, so it becomes two default characters. (glibc's iconv would
+  // also drop the tag characters U+E0000 to U+E007F without a word.)
+  std::wstring mapped;
+  mapped.reserve(text.size());
+  for (wchar_t c : text) {
+    if (static_cast<std::make_unsigned_t<wchar_t>>(c) > 0xFFFF) {
+      mapped.append(2, kDefaultChar);
+    } else {
+      mapped.push_back(c);
+    }
   }
   thread_local Converter to_ansi(kAnsiCodePage, kWide);
   return to_ansi.Run(reinterpret_cast<const char*>(mapped.data()), mapped.size() * sizeof(wchar_t), sizeof(wchar_t),

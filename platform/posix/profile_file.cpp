@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -46,15 +47,14 @@ std::vector<std::wstring> ReadLines(const std::wstring& path, bool* exists) {
   if (!in) return lines;
   std::ostringstream buffer;
   buffer << in.rdbuf();
+  // A line ends at CR LF, LF or a CR alone, as Windows reads the file.
   const std::wstring text = FromAnsi(buffer.str());
   std::size_t start = 0;
   while (start < text.size()) {
-    std::size_t end = text.find(L'\n', start);
+    std::size_t end = text.find_first_of(L"\r\n", start);
     if (end == std::wstring::npos) end = text.size();
-    std::wstring line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == L'\r') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
+    lines.push_back(text.substr(start, end - start));
+    start = end + (text.compare(end, 2, L"\r\n") == 0 ? 2 : 1);
   }
   return lines;
 }
@@ -132,7 +132,8 @@ std::wstring GetProfileString(const std::wstring& path, const std::wstring& sect
   bool exists = false;
   const std::vector<std::wstring> lines = ReadLines(path, &exists);
   const Location loc = Find(lines, section, key);
-  std::wstring value = default_value;
+  // The default is given without its trailing spaces, as Windows gives it.
+  std::wstring value = default_value.substr(0, default_value.find_last_not_of(L' ') + 1);
   if (loc.key_line >= 0) {
     std::wstring k;
     KeyOf(lines[static_cast<std::size_t>(loc.key_line)], &k, &value);
@@ -154,12 +155,13 @@ int GetProfileInt(const std::wstring& path, const std::wstring& section, const s
   std::size_t i = std::min(text.find_first_not_of(kBlanks), text.size());
   bool negative = false;
   if (i < text.size() && (text[i] == L'-' || text[i] == L'+')) negative = text[i++] == L'-';
-  long long value = 0;
+  // Digits past the int range wrap around in 32 bits, as on Windows:
+  // "4294967297" is 1, and "-2147483648" is itself.
+  std::uint32_t value = 0;
   for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
-    value = value * 10 + (text[i] - L'0');
-    if (value > 0x7FFFFFFFLL) value = 0x7FFFFFFFLL;
+    value = value * 10 + static_cast<std::uint32_t>(text[i] - L'0');
   }
-  return static_cast<int>(negative ? -value : value);
+  return static_cast<std::int32_t>(negative ? 0u - value : value);
 }
 
 bool WriteProfileString(const std::wstring& path, const std::wstring& section, const std::wstring& key,

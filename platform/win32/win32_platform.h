@@ -105,6 +105,8 @@ class Win32Platform : public Platform {
                                                  BrowserEvents* events) override;
   bool DeleteUrlCacheEntries() override;
   std::wstring InternetCacheFolder() override;
+  std::optional<std::vector<os::ProcessId>> ListProcesses() override { return os::ListProcesses(); }
+  bool TrimProcessWorkingSet(os::ProcessId id) override { return os::TrimProcessWorkingSet(id); }
 
   int MessageBox(Handle owner, const std::wstring& text, const std::wstring& caption, unsigned flags) override;
   std::unique_ptr<HotKeyControl> CreateHotKeyControl(Handle parent, const Rect& rect, int id) override;

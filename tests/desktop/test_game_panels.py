@@ -3,7 +3,8 @@ the demo site: the activation panel centred above the game, binding and
 closing it; the scan-to-pay panel below the caption, its new-window link in
 the user's browser, following the window when it is restored, and closing;
 the cache cleaner's spinner and success box, after which a cached resource
-is fetched again while the cookie is still sent.
+is fetched again while the cookie is still sent and the game finds the
+settings it stored (local storage and IndexedDB) where it left them.
 
 Run as: python3 test_game_panels.py <path to lumioveyra> <repo root>
 """
@@ -22,6 +23,8 @@ PAY = (SCREEN_WIDTH - 400, 40, 238, 270)
 RESTORED_PAY = (33 + 1300 - 400, 21 + 40, 238, 270)  # the window restored to 1300 x 688 at (33, 21)
 CLEAN_QUESTION = "清除提示"
 SCENE_SCRIPT = "/static/game/scene.js"
+SETTINGS_REPORT = "/game/settings?"
+STORED_SETTINGS = SETTINGS_REPORT + "volume=7&keys=wasd"  # the game's defaults, stored on its first visit
 
 SITE = None
 
@@ -126,7 +129,11 @@ def test_the_payment_panel_follows_the_window_sends_links_out_and_closes(desktop
     panel_gone(desktop, "panels-pay-closed", RESTORED_PAY, qr_code(desktop, RESTORED_PAY))
 
 
-def test_clearing_the_cache_spins_reports_and_keeps_the_cookie(desktop, binary):
+def settings_found(requests):
+    return [r["path"] for r in requests if r["path"].startswith(SETTINGS_REPORT)]
+
+
+def test_clearing_the_cache_spins_reports_and_keeps_what_pages_stored(desktop, binary):
     SITE.get_json("/demo/requests?clear=1")
     program, game = game_with_page(desktop, binary)
     # The game page has loaded; its script may come from an earlier program's
@@ -140,6 +147,7 @@ def test_clearing_the_cache_spins_reports_and_keeps_the_cookie(desktop, binary):
     reload = SITE.get_json("/demo/requests?clear=1")
     assert any(r["path"].startswith("/game/play") for r in reload), "F9 did not reload the game page"
     assert not any(r["path"] == SCENE_SCRIPT for r in reload), "the script was not cached"
+    assert settings_found(reload) == [STORED_SETTINGS], f"the game's settings were not stored: {reload}"
 
     clean = toolbar(SCREEN_WIDTH)["clean"]
     face = (clean[0] - 37, 9, 75, 22)
@@ -163,6 +171,8 @@ def test_clearing_the_cache_spins_reports_and_keeps_the_cookie(desktop, binary):
                "the cached script to be fetched again", timeout=15)
     page = next(r for r in SITE.get_json("/demo/requests") if r["path"].startswith("/game/play"))
     assert "lv_session=" in page["cookie"], f"the cookie was lost: {page}"
+    found = wait_until(lambda: settings_found(SITE.get_json("/demo/requests")), "the game's settings", timeout=15)
+    assert found == [STORED_SETTINGS], f"the game lost its stored settings: {found}"
 
 
 if __name__ == "__main__":
@@ -171,7 +181,7 @@ if __name__ == "__main__":
         code = run_tests([
             test_the_activation_panel_binds_and_closes,
             test_the_payment_panel_follows_the_window_sends_links_out_and_closes,
-            test_clearing_the_cache_spins_reports_and_keeps_the_cookie,
+            test_clearing_the_cache_spins_reports_and_keeps_what_pages_stored,
         ])
     finally:
         SITE.close()

@@ -34,13 +34,14 @@ HWND FindBox() { return ::FindWindowW(L"#32770", kBoxCaption); }
 // Answers a message box as its OK button does.
 void PressOk(HWND box) { ::PostMessageW(box, WM_COMMAND, mb::IDOK, 0); }
 
-// Every folder below `path`, each after the folder that holds it; links are not entered.
-void AddFoldersBelow(const std::wstring& path, std::vector<std::wstring>& out) {
-  for (const os::FolderEntry& e : os::ListFolder(path).value_or(std::vector<os::FolderEntry>{})) {
-    if (!e.folder || e.name == L"." || e.name == L"..") continue;
-    const std::wstring folder = path + L"\\" + e.name;
-    out.push_back(folder);
-    if (!e.link) AddFoldersBelow(folder, out);
+// Every folder below `folder` (at `path`), each after the folder that holds it; links are not entered.
+void AddFoldersBelow(os::FolderEntry& folder, const std::wstring& path, std::vector<std::wstring>& out) {
+  for (const std::wstring& name : folder.List().value_or(std::vector<std::wstring>{})) {
+    const std::unique_ptr<os::FolderEntry> entry = folder.Open(name);
+    if (!entry || !entry->folder()) continue;
+    const std::wstring below = path + L"\\" + name;  // `out` grows below, so no reference into it
+    out.push_back(below);
+    AddFoldersBelow(*entry, below, out);
   }
 }
 
@@ -71,7 +72,7 @@ class CacheCleaningTest : public GameWindowTest {
     cache_ = platform().InternetCacheFolder();
     ASSERT_FALSE(cache_.empty());
     ASSERT_TRUE(Exists(cache_)) << "WinINet makes its cache folder before the browser uses it";
-    AddFoldersBelow(cache_, cache_folders_);
+    if (const std::unique_ptr<os::FolderEntry> top = os::OpenFolderTree(cache_)) AddFoldersBelow(*top, cache_, cache_folders_);
     made_desktop_ini_ = !Exists(desktop_ini());
     ASSERT_TRUE(MakeFile(probe_file())) << ::GetLastError();
     ASSERT_TRUE(::CreateDirectoryW(probe_folder().c_str(), nullptr)) << ::GetLastError();
@@ -124,6 +125,7 @@ TEST_F(CacheCleaningTest, ARunEmptiesTheCacheButItsCookiesAndDesktopIniAndEndsWi
   ASSERT_TRUE(cookie_type.has_value()) << "the persistent cookie is an entry of the cache";
   ASSERT_TRUE(*cookie_type & COOKIE_CACHE_ENTRY);
 
+  desk().TakeTrimmed();
   game_->StartCacheClean();
   // The spinner's drawing comes to this thread meanwhile.
   HWND box = nullptr;
@@ -138,6 +140,7 @@ TEST_F(CacheCleaningTest, ARunEmptiesTheCacheButItsCookiesAndDesktopIniAndEndsWi
 
   PressOk(box);
   ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(box); })) << "the box stays";
+  EXPECT_EQ(desk().TakeTrimmed(), std::vector<os::ProcessId>{::GetCurrentProcessId()});
 
   const std::optional<DWORD> script = EntryType(kScript);
   const DWORD error = ::GetLastError();

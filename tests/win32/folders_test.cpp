@@ -1,35 +1,22 @@
-// The folder functions the cache cleaner empties a tree with, on a real
-// temporary tree: what a listing reports, a read-only file that goes once its
-// attribute is cleared, and a link that is removed without what it points at.
+// The folder walk the cache cleaner empties a tree with, on a real temporary
+// tree: entries opened by handle and looked at through it, a read-only file
+// that goes once its attribute is cleared, a hard link whose file outside
+// keeps its attribute, a folder that cannot be moved away while the walk is
+// inside it, and a link that is removed without what it points at.
 #include "platform/win32/windows_api.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <ostream>
+#include <algorithm>
 #include <string>
+
+#include "game/cache_cleaner.h"
 
 namespace lv::os {
 namespace {
 
-struct Kind {
-  bool folder, link, read_only;
-  bool operator==(const Kind&) const = default;
-};
-void PrintTo(const Kind& k, std::ostream* os) {
-  *os << (k.folder ? "folder" : "file") << (k.link ? " link" : "") << (k.read_only ? " read-only" : "");
-}
-
-// name -> kind, for comparing a listing without regard to its order.
-std::map<std::wstring, Kind> Listing(const std::wstring& folder) {
-  std::map<std::wstring, Kind> out;
-  if (const auto entries = ListFolder(folder)) {
-    for (const FolderEntry& e : *entries) out[e.name] = Kind{e.folder, e.link, e.read_only};
-  }
-  return out;
-}
-
 bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool ReadOnly(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_READONLY; }
 
 void MakeFile(const std::wstring& path) {
   const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -41,6 +28,11 @@ void MakeFile(const std::wstring& path) {
 
 void MakeReadOnly(const std::wstring& path) {
   ASSERT_TRUE(::SetFileAttributesW(path.c_str(), ::GetFileAttributesW(path.c_str()) | FILE_ATTRIBUTE_READONLY));
+}
+
+std::vector<std::wstring> Sorted(std::vector<std::wstring> names) {
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 // Under the temporary folder:
@@ -60,75 +52,92 @@ class FoldersTest : public testing::Test {
     MakeFile(tree() + L"\\plain.txt");
     MakeFile(locked());
     MakeReadOnly(locked());
-    MakeFile(outside() + L"\\kept.txt");
+    MakeFile(kept());
   }
 
-  void TearDown() override { RemoveTree(base_); }
-
-  // Depth first, links removed as links.
-  static void RemoveTree(const std::wstring& folder) {
-    const auto entries = ListFolder(folder);
-    for (const FolderEntry& e : entries.value_or(std::vector<FolderEntry>{})) {
-      if (e.name == L"." || e.name == L"..") continue;
-      const std::wstring path = folder + L"\\" + e.name;
-      ClearReadOnly(path);
-      if (e.folder && !e.link) RemoveTree(path);
-      if (e.folder) {
-        RemoveFolder(path);
-      } else {
-        RemoveFile(path);
-      }
-    }
-    ClearReadOnly(folder);
-    RemoveFolder(folder);
+  void TearDown() override {
+    ::SetFileAttributesW(kept().c_str(), FILE_ATTRIBUTE_NORMAL);
+    ::SetFileAttributesW(locked().c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFolderContents(base_, true);
+    ::RemoveDirectoryW(base_.c_str());
   }
 
   std::wstring tree() const { return base_ + L"\\tree"; }
   std::wstring sub() const { return tree() + L"\\sub"; }
   std::wstring locked() const { return sub() + L"\\locked.txt"; }
   std::wstring outside() const { return base_ + L"\\outside"; }
+  std::wstring kept() const { return outside() + L"\\kept.txt"; }
 
   std::wstring base_;
 };
 
-TEST_F(FoldersTest, ListingReportsFoldersFilesAndTheReadOnlyAttribute) {
-  const std::map<std::wstring, Kind> tree_expected{
-      {L".", {true, false, false}},
-      {L"..", {true, false, false}},
-      {L"plain.txt", {false, false, false}},
-      {L"sub", {true, false, false}},
-  };
-  EXPECT_EQ(Listing(tree()), tree_expected);
-  const std::map<std::wstring, Kind> sub_expected{
-      {L".", {true, false, false}},
-      {L"..", {true, false, false}},
-      {L"locked.txt", {false, false, true}},
-  };
-  EXPECT_EQ(Listing(sub()), sub_expected);
+TEST_F(FoldersTest, EntriesAreOpenedAndLookedAtThroughTheirHandles) {
+  const std::unique_ptr<FolderEntry> top = OpenFolderTree(tree());
+  ASSERT_NE(top, nullptr);
+  EXPECT_TRUE(top->folder());
+  EXPECT_EQ(Sorted(top->List().value_or(std::vector<std::wstring>{})), (std::vector<std::wstring>{L"plain.txt", L"sub"}));
+  const std::unique_ptr<FolderEntry> plain = top->Open(L"plain.txt");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_FALSE(plain->folder());
+  EXPECT_FALSE(plain->read_only());
+  EXPECT_FALSE(plain->List().has_value());
+  EXPECT_EQ(top->Open(L"missing"), nullptr);
 
-  EXPECT_FALSE(ListFolder(base_ + L"\\missing").has_value());
+  EXPECT_EQ(OpenFolderTree(base_ + L"\\missing"), nullptr);
+  EXPECT_EQ(OpenFolderTree(tree() + L"\\plain.txt"), nullptr) << "a file is no tree";
 }
 
 TEST_F(FoldersTest, AReadOnlyFileGoesOnceItsAttributeIsCleared) {
-  EXPECT_FALSE(RemoveFile(locked())) << "the system keeps a read-only file";
-  EXPECT_FALSE(RemoveFolder(sub())) << "and a folder that is not empty";
-  EXPECT_TRUE(Exists(locked()));
-
-  ASSERT_TRUE(ClearReadOnly(locked()));
-  EXPECT_FALSE(Listing(sub())[L"locked.txt"].read_only);
-  EXPECT_TRUE(ClearReadOnly(locked())) << "clearing it again is no fault";
-  EXPECT_TRUE(RemoveFile(locked()));
-  EXPECT_TRUE(RemoveFolder(sub()));
+  const std::unique_ptr<FolderEntry> top = OpenFolderTree(tree());
+  ASSERT_NE(top, nullptr);
+  std::unique_ptr<FolderEntry> folder = top->Open(L"sub");
+  ASSERT_NE(folder, nullptr);
+  ASSERT_TRUE(folder->folder());
+  {
+    const std::unique_ptr<FolderEntry> file = folder->Open(L"locked.txt");
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->read_only());
+    EXPECT_FALSE(file->Remove()) << "the system keeps a read-only file";
+    EXPECT_TRUE(Exists(locked()));
+    ASSERT_TRUE(file->ClearReadOnly());
+    EXPECT_FALSE(ReadOnly(locked()));
+    EXPECT_TRUE(file->Remove());
+  }
+  EXPECT_FALSE(Exists(locked()));
+  EXPECT_TRUE(folder->Remove());
+  folder.reset();
   EXPECT_FALSE(Exists(sub()));
-  EXPECT_EQ(Listing(tree()).count(L"sub"), 0u);
-
-  EXPECT_FALSE(ClearReadOnly(locked())) << "nothing there";
-  EXPECT_FALSE(RemoveFile(locked()));
 }
 
-// A link in the tree that points out of it: the cleaner clears the link's
-// read-only attribute and removes it, and what it points at stays as it was.
-TEST_F(FoldersTest, AFolderLinkIsReportedAndRemovedAsALinkNeverThroughIt) {
+// A hard link's attributes are its file's: clearing them to remove the link
+// would leave the file outside the tree writable. The link stays instead.
+TEST_F(FoldersTest, AHardLinkToAReadOnlyFileOutsideKeepsTheFileReadOnly) {
+  const std::wstring link = sub() + L"\\hard.txt";
+  ASSERT_TRUE(::CreateHardLinkW(link.c_str(), kept().c_str(), nullptr)) << ::GetLastError();
+  MakeReadOnly(kept());
+  EXPECT_TRUE(DeleteFolderContents(tree(), false));
+  EXPECT_TRUE(ReadOnly(kept()));
+  EXPECT_FALSE(Exists(locked()));
+  EXPECT_FALSE(Exists(tree() + L"\\plain.txt"));
+}
+
+// The walk holds each folder it is in open without letting it be moved, so
+// the folder cannot be swapped for a junction to somewhere else meanwhile.
+TEST_F(FoldersTest, AFolderTheWalkIsInCannotBeMovedAway) {
+  int listings = 0;
+  BOOL moved = TRUE;
+  EXPECT_TRUE(DeleteFolderContents(tree(), false, [&] {
+    if (++listings == 2) moved = ::MoveFileW(sub().c_str(), (base_ + L"\\moved").c_str());
+  }));
+  EXPECT_EQ(listings, 2);
+  EXPECT_FALSE(moved);
+  EXPECT_FALSE(Exists(sub()));
+  EXPECT_FALSE(Exists(base_ + L"\\moved"));
+}
+
+// A link in the tree that points out of it is removed as a link, and what it
+// points at stays as it was, read-only attribute included.
+TEST_F(FoldersTest, AFolderLinkIsRemovedAsALinkNeverThroughIt) {
   const std::wstring link = tree() + L"\\link";
   // Some systems make links only for the privileged or in developer mode;
   // the flag that says so is refused by systems before it, and some report
@@ -143,23 +152,21 @@ TEST_F(FoldersTest, AFolderLinkIsReportedAndRemovedAsALinkNeverThroughIt) {
                     "reports success and makes nothing) nor junctions (FSCTL_SET_REPARSE_POINT is not supported); "
                     "Windows makes them with the privilege or in developer mode";
   }
-
-  // SetFileAttributesW marks the link itself, never the folder behind it.
-  const DWORD outside_attributes = ::GetFileAttributesW(outside().c_str());
-  MakeReadOnly(link);
-  EXPECT_EQ(::GetFileAttributesW(outside().c_str()), outside_attributes);
-  EXPECT_EQ(Listing(tree())[L"link"], (Kind{true, true, true}));
-
-  // Its target read-only: clearing the link's attribute leaves the target's.
   MakeReadOnly(outside());
-  ASSERT_TRUE(ClearReadOnly(link));
-  EXPECT_EQ(Listing(tree())[L"link"], (Kind{true, true, false}));
-  EXPECT_NE(::GetFileAttributesW(outside().c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
-  ASSERT_TRUE(ClearReadOnly(outside()));
+  EXPECT_EQ(OpenFolderTree(link), nullptr) << "a link is no tree";
+  {
+    const std::unique_ptr<FolderEntry> top = OpenFolderTree(tree());
+    ASSERT_NE(top, nullptr);
+    const std::unique_ptr<FolderEntry> entry = top->Open(L"link");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(entry->folder());
+  }
 
-  EXPECT_TRUE(RemoveFolder(link));
+  EXPECT_TRUE(DeleteFolderContents(tree(), false));
   EXPECT_FALSE(Exists(link));
-  EXPECT_TRUE(Exists(outside() + L"\\kept.txt"));
+  EXPECT_TRUE(Exists(kept()));
+  EXPECT_TRUE(ReadOnly(outside()));
+  ::SetFileAttributesW(outside().c_str(), FILE_ATTRIBUTE_DIRECTORY);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The Windows desktop the tests run on: the real backend, with two things of
 // the machine kept out of reach. A test may put the program's folder (where
 // static.ini and servers.ini are read and written) in a folder of its own,
-// and nothing opens in the user's browser: the addresses are kept for the
-// test to look at instead.
+// nothing opens in the user's browser (the addresses are kept for the test
+// to look at instead), and the cache cleaner's memory trim finds the test
+// program alone, so no test touches another process of the machine.
 #pragma once
 
 #include "platform/win32/win32_platform.h"
@@ -33,6 +34,16 @@ class TestDesk : public Win32Platform {
     std::lock_guard lock(mutex_);
     shell_opened_.push_back({address, show_cmd});
   }
+  std::optional<std::vector<os::ProcessId>> ListProcesses() override {
+    return std::vector<os::ProcessId>{::GetCurrentProcessId()};
+  }
+  bool TrimProcessWorkingSet(os::ProcessId id) override {
+    {
+      std::lock_guard lock(mutex_);
+      trimmed_.push_back(id);
+    }
+    return Win32Platform::TrimProcessWorkingSet(id);
+  }
 
   // Empty: the test program's own path again.
   void SetModulePath(std::wstring path) {
@@ -44,11 +55,17 @@ class TestDesk : public Win32Platform {
     std::lock_guard lock(mutex_);
     return std::exchange(shell_opened_, {});
   }
+  // The processes the cache cleaner trimmed since the last call, in order.
+  std::vector<os::ProcessId> TakeTrimmed() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(trimmed_, {});
+  }
 
  private:
   std::mutex mutex_;
   std::wstring module_path_;
   std::vector<ShellOpened> shell_opened_;
+  std::vector<os::ProcessId> trimmed_;
 };
 
 inline void PrintTo(const TestDesk::ShellOpened& o, std::ostream* os) {
