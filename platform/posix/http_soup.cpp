@@ -20,7 +20,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr gsize kReadChunk = 16384;
-// Addresses as libsoup takes them: nothing decoded, nothing escaped.
+// Addresses as libsoup takes them.
 constexpr auto kUriFlags = static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS);
 
 struct GObjectUnref {
@@ -138,6 +138,23 @@ gboolean AcceptCertificate(SoupMessage*, GTlsCertificate*, GTlsCertificateFlags 
   return errors == G_TLS_CERTIFICATE_BAD_IDENTITY;
 }
 
+// The address with its path and query as written. GLib's parser rewrites
+// them (bytes beyond ASCII escaped, escapes of letters undone), and the
+// address goes out as it stands; the authority it may take apart.
+UriPtr AddressAsWritten(const std::string& url) {
+  const std::size_t authority = url.find("://");
+  if (authority == std::string::npos) return nullptr;
+  const std::size_t target = url.find_first_of("/?#", authority + 3);
+  const UriPtr server(g_uri_parse(url.substr(0, target).c_str(), kUriFlags, nullptr));
+  if (!server) return nullptr;
+  const std::string rest = target == std::string::npos ? "" : url.substr(target, url.find('#', target) - target);
+  const std::size_t query = rest.find('?');
+  return UriPtr(g_uri_build(kUriFlags, g_uri_get_scheme(server.get()), g_uri_get_userinfo(server.get()),
+                            g_uri_get_host(server.get()), g_uri_get_port(server.get()),
+                            rest.substr(0, query).c_str(),
+                            query == std::string::npos ? nullptr : rest.c_str() + query + 1, nullptr));
+}
+
 bool IsWebScheme(GUri* uri) {
   const std::string_view scheme = g_uri_get_scheme(uri);
   return scheme == "http" || scheme == "https";
@@ -166,7 +183,7 @@ class SoupHttpSession : public HttpSession {
     const ContextScope scope(context_.get());
     const GObjectPtr<GCancellable> cancellable(g_cancellable_new());
     Deadline deadline(timeouts_, cancellable.get());
-    UriPtr uri(g_uri_parse(ToUtf8(request.url).c_str(), kUriFlags, nullptr));
+    UriPtr uri = AddressAsWritten(ToUtf8(request.url));
     for (int hop = 0; hop <= kMaxHttpRedirects; ++hop) {
       if (!uri || !IsWebScheme(uri.get())) return HttpOutcome::Failed;
       deadline.Connecting();

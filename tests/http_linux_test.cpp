@@ -1,6 +1,4 @@
-// The client's requests follow the desktop's proxy settings, as the web
-// engine's do: here GNOME's, from a settings file of the test's own, naming
-// the test server as the proxy.
+// What the HTTP client does on Linux besides the rules every system shares.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -41,10 +39,23 @@ namespace fs = std::filesystem;
   std::exit(proxied ? 0 : 1);
 }
 
-TEST(HttpProxyTest, RequestsGoThroughTheDesktopsProxy) {
+// The requests follow the desktop's proxy settings, as the web engine's do:
+// here GNOME's, from a settings file of the test's own, naming the test
+// server as the proxy.
+TEST(HttpLinuxTest, RequestsGoThroughTheDesktopsProxy) {
   LV_REQUIRE_HTTP_FIXTURE(server);
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, not a copy of this one
   EXPECT_EXIT(GetThroughDesktopProxy(*server), testing::ExitedWithCode(0), "");
+}
+
+// Byte for byte: text beyond ASCII unescaped (UTF-8, as the report's user
+// ids go), escapes left as they are, only the fragment dropped.
+TEST(HttpLinuxTest, SendsTheAddressAsItStands) {
+  LV_REQUIRE_HTTP_FIXTURE(server);
+  CHttpClient client;
+  std::wstring head;
+  ASSERT_EQ(client.HttpGet(server->Http(L"/echo/%41?log=用户|%41%2f#part"), head), kHttpGetOk);
+  EXPECT_TRUE(head.starts_with(L"GET /echo/%41?log=用户|%41%2f HTTP/1.1\r\n")) << head;
 }
 
 }  // namespace
