@@ -3,6 +3,7 @@
 // desktop's) and the system's certificate store.
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -243,7 +244,6 @@ std::unique_ptr<HttpSession> CreateHttpSession(const std::wstring& user_agent, c
   // resolver stays the default one, the desktop's settings.
   GObjectPtr<SoupSession> session(
       soup_session_new_with_options("user-agent", ToUtf8(user_agent).c_str(), "timeout", 0U, nullptr));
-  if (!session) return nullptr;
   // The request's headers are the client's alone: no Accept-Encoding of
   // libsoup's, and the bodies come as they were sent.
   soup_session_remove_feature_by_type(session.get(), SOUP_TYPE_CONTENT_DECODER);
