@@ -1,5 +1,5 @@
 // The system's HTTP stack: one GET at a time on a session that keeps its
-// settings between requests. WinInet on Windows, libcurl elsewhere.
+// settings between requests. WinInet on Windows, libsoup elsewhere.
 #pragma once
 
 #include <chrono>
@@ -18,7 +18,7 @@ enum class HttpOutcome {
 
 // Modelled on WinInet's documented defaults (connect one minute, receive 30
 // seconds), so every backend gives up after the same waits. `receive` is the
-// longest time without any data arriving; libcurl counts it in whole seconds.
+// longest time without any data arriving.
 // `total` bounds the whole request, redirects included: a server that
 // trickles its body in never ends one otherwise.
 struct HttpTimeouts {
@@ -31,6 +31,24 @@ struct HttpTimeouts {
 // plain-http request, could otherwise stream without end into the 32-bit
 // program until an allocation fails.
 inline constexpr std::size_t kMaxHttpBody = 1 << 20;
+
+// Appends `size` bytes to a body being received; false, leaving the body as
+// it was, when they would take it past kMaxHttpBody.
+inline bool AppendHttpBody(std::string& body, const char* data, std::size_t size) {
+  if (size > kMaxHttpBody - body.size()) return false;
+  body.append(data, size);
+  return true;
+}
+
+// A receiver that moved keeps its reports: the backends follow redirects
+// themselves, to http and https addresses only and this many hops at most
+// (not every system's own limit stops a loop).
+inline constexpr int kMaxHttpRedirects = 10;
+
+// The statuses whose Location is followed.
+inline constexpr bool IsHttpRedirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
 struct HttpRequest {
   std::wstring url;                  // sent as it stands: nothing is escaped

@@ -10,7 +10,7 @@ linux_packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libkeybinder-3.0-dev
-  libcurl4-openssl-dev libpng-dev libssl-dev
+  libsoup-3.0-dev libpng-dev libssl-dev
   xvfb xauth openbox xdotool x11-utils imagemagick trayer libxtst-dev
   clang  # the fuzz targets: libFuzzer comes with it
   fonts-noto-cjk fonts-wqy-zenhei

@@ -17,12 +17,9 @@ constexpr DWORD_PTR kContext = 1;
 constexpr DWORD kReadChunk = 1024;
 // Always from the server, never into the cache, and the connection kept for
 // the next request. Redirects are followed here rather than by WinInet, so
-// that they go to http and https only and stop after a few hops on every
-// WinInet (not every one stops a redirect loop): a receiver that moved keeps
-// its reports.
+// that they go to http and https only and stop after kMaxHttpRedirects hops.
 constexpr DWORD kRequestFlags =
     INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION | INTERNET_FLAG_NO_AUTO_REDIRECT;
-constexpr int kMaxRedirects = 10;
 // A certificate for another host name is accepted; every other fault is not.
 constexpr DWORD kSecureFlags = INTERNET_FLAG_SECURE | INTERNET_FLAG_IGNORE_CERT_CN_INVALID;
 
@@ -92,8 +89,7 @@ HttpOutcome ReadBody(HINTERNET file, Clock::time_point deadline, std::string& bo
     DWORD read = 0;
     if (!::InternetReadFile(file, chunk, std::clamp<DWORD>(available, 1, kReadChunk), &read)) return FailureOutcome();
     if (read == 0) break;
-    if (read > kMaxHttpBody - received.size()) return HttpOutcome::Failed;
-    received.append(chunk, read);
+    if (!AppendHttpBody(received, chunk, read)) return HttpOutcome::Failed;
   }
   body = std::move(received);
   return HttpOutcome::Ok;
@@ -107,7 +103,7 @@ class WinInetSession : public HttpSession {
     body.clear();
     const Clock::time_point deadline = Clock::now() + timeouts_.total;
     std::wstring url = request.url;
-    for (int hop = 0; hop <= kMaxRedirects; ++hop) {
+    for (int hop = 0; hop <= kMaxHttpRedirects; ++hop) {
       std::wstring location;
       const HttpOutcome outcome = Fetch(url, request.headers, deadline, body, location);
       if (outcome != HttpOutcome::Ok || location.empty()) return outcome;
@@ -148,7 +144,7 @@ class WinInetSession : public HttpSession {
   static bool IsRedirect(HINTERNET file) {
     DWORD status = 0, size = sizeof status;
     if (!::HttpQueryInfoW(file, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr)) return false;
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    return IsHttpRedirect(static_cast<int>(status));
   }
 
   static HttpOutcome RedirectTarget(HINTERNET file, const std::wstring& url, std::wstring& location) {

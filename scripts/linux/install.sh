@@ -58,26 +58,17 @@ package_of() {
     libjavascriptcoregtk-4.1.so.0) echo libjavascriptcoregtk-4.1-0 ;;
     libkeybinder-3.0.so.0) echo libkeybinder-3.0-0 ;;
     libpng16.so.16) echo libpng16-16 ;;
-    libcurl.so.4) echo libcurl4 ;;
+    libsoup-3.0.so.0) echo libsoup-3.0-0 ;;
     *) echo "" ;;
   esac
 }
 
-# Checks the libraries before anything is written: the program's own links
-# (ldd), and libcurl, which it opens only at run time. Tests point
-# LUMIOVEYRA_LDD and LUMIOVEYRA_LDCONFIG at stand-ins that report libraries
-# as missing; players never set them.
+# Checks the program's libraries (ldd) before anything is written. Tests
+# point LUMIOVEYRA_LDD at a stand-in that reports libraries as missing;
+# players never set it.
 check_libraries() {
   ldd_cmd=${LUMIOVEYRA_LDD:-ldd}
   missing=$("$ldd_cmd" "$HERE/$APP" 2>/dev/null | awk '/=> *not found/ { print $1 }') || true
-  if [ -n "${LUMIOVEYRA_LDCONFIG:-}" ]; then
-    libs=$("$LUMIOVEYRA_LDCONFIG" -p 2>/dev/null) || libs=""
-  else
-    libs=$(ldconfig -p 2>/dev/null || /sbin/ldconfig -p 2>/dev/null) || libs=""
-  fi
-  if ! printf '%s\n' "$libs" | grep -q '^[[:space:]]*libcurl\.so\.4[[:space:]]'; then
-    missing="$missing libcurl.so.4"
-  fi
   [ -n "$(printf '%s' "$missing" | tr -d ' \n')" ] || return 0
 
   packages=""

@@ -259,22 +259,17 @@ def test_missing_libraries_name_packages_and_install_nothing(desktop, binary):
         os.mkdir(home)
         renamed = os.path.join(work, ARCHIVE)
         shutil.copy2(archive, renamed)
-        # Stand-ins for a system without the web engine and without libcurl:
-        # the real ldd's answer with the engine's line turned to "not found",
-        # and an ldconfig cache that lists nothing.
+        # A stand-in for a system without the web engine and its HTTP library:
+        # the real ldd's answer with their lines turned to "not found".
         ldd = os.path.join(work, "ldd")
         with open(ldd, "w") as f:
-            f.write('#!/bin/sh\nldd "$@" | sed "s/^\\([[:space:]]*libwebkit2gtk-4.1.so.0\\) => .*/\\1 => not found/"\n')
-        ldconfig = os.path.join(work, "ldconfig")
-        with open(ldconfig, "w") as f:
-            f.write("#!/bin/sh\nexit 0\n")
+            f.write('#!/bin/sh\nldd "$@" | sed "s/^\\([[:space:]]*\\(libwebkit2gtk-4.1\\|libsoup-3.0\\).so.0\\) => .*/\\1 => not found/"\n')
         os.chmod(ldd, 0o755)
-        os.chmod(ldconfig, 0o755)
-        env = user_env(home, LUMIOVEYRA_LDD=ldd, LUMIOVEYRA_LDCONFIG=ldconfig)
+        env = user_env(home, LUMIOVEYRA_LDD=ldd)
         result = run_archive(renamed, home, "--autostart", env=env)
         assert result.returncode != 0, result.stdout
-        commands = re.findall(r"^\s*(sudo apt-get install -y .*)$", result.stderr, re.M)
-        assert commands == ["sudo apt-get install -y libwebkit2gtk-4.1-0 libcurl4"], result.stderr
+        commands = re.findall(r"^\s*sudo apt-get install -y (.*)$", result.stderr, re.M)
+        assert [sorted(c.split()) for c in commands] == [["libsoup-3.0-0", "libwebkit2gtk-4.1-0"]], result.stderr
         assert os.listdir(home) == [], files_under(home)
 
         # The same system with every library: the check passes and it installs.
