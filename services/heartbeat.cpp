@@ -1,5 +1,8 @@
 #include "services/heartbeat.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "app/operator_hosts.h"
 #include "platform/platform.h"
 #include "platform/text.h"
@@ -13,6 +16,19 @@ namespace {
 constexpr wchar_t kHeartbeatQuery[] = L"/?m=game&c=heartbeat&userid=%s&g_id=%s&f_id=%s&type=cs";
 constexpr wchar_t kAlive = L'1';  // an answer with it anywhere asks for the next beat
 constexpr unsigned kBeatMs = 60000;
+// How often a sleeping heartbeat looks whether it is still wanted: a player
+// who changes servers every few seconds would otherwise leave a thread and
+// its connection behind for each game for the rest of the minute.
+constexpr unsigned kStopCheckMs = 500;
+
+// Until the next beat is due, or sooner once the heartbeat is no longer wanted.
+void AwaitNextBeat(const GameThreadState& state) {
+  Platform& p = platform();
+  const std::int64_t due = p.TickCountMs() + kBeatMs;
+  for (std::int64_t now = p.TickCountMs(); state.m_bHeartbeatOn && now < due; now = p.TickCountMs()) {
+    p.Sleep(static_cast<unsigned>(std::min<std::int64_t>(kStopCheckMs, due - now)));
+  }
+}
 
 // Once m_bHeartbeatOn is clear the heartbeat leaves its target running:
 // none may start again for this window.
@@ -22,7 +38,7 @@ void RunHeartbeat(GameThreadState& state) {
     std::wstring answer;
     client.HttpGet(state.m_heartbeat.Take(), answer);  // a failure leaves the answer empty
     if (answer.find(kAlive) != std::wstring::npos) {
-      platform().Sleep(kBeatMs);
+      AwaitNextBeat(state);
     } else if (state.m_heartbeat.End()) {
       return;
     }

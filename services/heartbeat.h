@@ -20,7 +20,8 @@ std::wstring BuildHeartbeatUrl(const std::string& user, const std::string& game,
 // from its next beat, or one starts and sends now. It sends while
 // state->m_bHeartbeatOn is set, checked before every request: the chat
 // window's close and the game window's close clear it, so the heartbeat ends
-// at the latest before its next request, and none starts again.
+// before its next request, within half a second of its sleep, and none
+// starts again.
 void StartHeartbeat(std::shared_ptr<GameThreadState> state, std::wstring url);
 
 }  // namespace lv

@@ -569,6 +569,20 @@ TEST_F(HeartbeatTest, AChatClosedDuringTheSleepMeansNoFurtherBeat) {
   EXPECT_EQ(Beats(user), 1);
 }
 
+// A player who changes servers every few seconds leaves no heartbeat, thread
+// and connection, sleeping out its minute behind each game.
+TEST_F(HeartbeatTest, AClosedGameWindowsHeartbeatEndsWithinHalfASecondOfItsSleep) {
+  Start("say-1-left");
+  ASSERT_TRUE(WaitForBeats("say-1-left", 1));
+  ASSERT_TRUE(desk.WaitForSleeps(1));
+  platform().PostMessage(launcher->GetSafeHwnd(), WM_BACK_TO_LAUNCHER, 0, 0);
+  desk.Pump();
+  ASSERT_FALSE(shared.expired());  // asleep
+  desk.Advance(500);
+  EXPECT_TRUE(WaitForWorkersGone(0)) << "the heartbeat sleeps on after its window closed";
+  EXPECT_EQ(Beats("say-1-left"), 1);
+}
+
 // A page may hand its parameters over in a loop: one heartbeat serves them all.
 TEST_F(HeartbeatTest, ParametersHandedOverAgainReaimTheOneHeartbeat) {
   OpenGameWithPortal();

@@ -33,70 +33,20 @@ import sys
 import tempfile
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-REPO = os.path.dirname(os.path.dirname(HERE))
+from client_build import BUILD, REPO, build
+from drawing import BARE_COLOUR, CLIENT_COLOUR, GOAL_COLOUR, annotation, draw
+from processes import cpu_seconds, memory
+
 sys.path.insert(0, os.path.join(REPO, "tests", "desktop"))
 
 import game_support  # noqa: E402
 from desktop_support import Desktop, PAGE_SIZE  # noqa: E402
 
-BUILD = os.path.join(REPO, "build")
 SETTLE_S = 2       # from the page's load to the memory reading
 REST_S = 30        # the client at rest, game window open
 FPS_WAIT_S = 20    # the game page's count takes 6 s
 OPENINGS = 30      # game openings, the pairs' included, that must all keep drawing
 GOALS = {"start": 1.05, "pss_mb": 10.0, "fps": 0.97, "rest_cpu": 1.0, "hover_less": 20}
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
-
-
-# --- What the processes cost -------------------------------------------------
-
-def process_tree(root):
-    """root and every process below it."""
-    children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as f:
-                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
-            except (OSError, IndexError, ValueError):
-                continue  # gone meanwhile
-            children.setdefault(parent, []).append(int(entry))
-    tree, todo = [], [root]
-    while todo:
-        pid = todo.pop()
-        tree.append(pid)
-        todo.extend(children.get(pid, []))
-    return tree
-
-
-def rollup(pid):
-    """The kB figures of /proc/<pid>/smaps_rollup."""
-    figures = {}
-    with open(f"/proc/{pid}/smaps_rollup") as f:
-        for line in f:
-            name, _, rest = line.partition(":")
-            if rest.strip().endswith("kB"):
-                figures[name] = int(rest.split()[0])
-    return figures
-
-
-def memory(pid):
-    """(the tree's PSS, the UI process's PSS, the UI process's anonymous PSS), in MB."""
-    total = 0
-    for member in process_tree(pid):
-        try:
-            total += rollup(member)["Pss"]
-        except OSError:
-            pass  # a helper that ended meanwhile costs nothing
-    ui = rollup(pid)
-    return total / 1024, ui["Pss"] / 1024, ui["Pss_Anon"] / 1024
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS  # utime + stime
 
 
 # --- The demo site's marks ---------------------------------------------------
@@ -211,12 +161,7 @@ def composition():
 
 # --- The chart ---------------------------------------------------------------
 
-CLIENT_COLOUR, BARE_COLOUR, GOAL_COLOUR = "#e07b39", "#8a8f98", "#c0392b"
 PANEL_W, PANEL_H, TOP, BOTTOM = 230, 330, 60, 280
-
-
-def annotation(text):
-    return text.replace("%", "%%")  # ImageMagick's escape character
 
 
 def panel(x, title, bars, goal=None):
@@ -249,20 +194,13 @@ def chart(path, client, bare, rest):
         ("client at rest, 30 s", [("UI process", rest, f"{rest:.2f} % CPU", CLIENT_COLOUR)],
          (GOALS["rest_cpu"], "goal: under 1 % of a core")),
     ]
-    args = ["convert", "-size", f"{PANEL_W * len(panels)}x{PANEL_H}", "xc:white", "-font", "DejaVu-Sans"]
+    args = []
     for i, (title, bars, goal) in enumerate(panels):
         args += panel(i * PANEL_W, title, bars, goal)
-    subprocess.run([*args, path], check=True)
+    draw(path, PANEL_W * len(panels), PANEL_H, args)
 
 
 # --- The whole run -----------------------------------------------------------
-
-def build():
-    if not os.path.exists(os.path.join(BUILD, "CMakeCache.txt")):
-        subprocess.run(["cmake", "-S", REPO, "-B", BUILD, "-DCMAKE_BUILD_TYPE=RelWithDebInfo"], check=True)
-    subprocess.run(["cmake", "--build", BUILD, "-j", str(os.cpu_count() or 1), "--target", "lumioveyra", "chatdesk",
-                    "lv_bare_webview", "lv_benchmarks", "lv_gtk_benchmarks"], check=True)
-
 
 def median_of(runs, key):
     return statistics.median(run[key] for run in runs)
@@ -274,7 +212,7 @@ def main():
     parser.add_argument("--chart", default=os.path.join(REPO, "artifacts", "desktop-benchmark.png"))
     args = parser.parse_args()
     runs = max(5, args.runs)
-    build()
+    build("lumioveyra", "chatdesk", "lv_bare_webview", "lv_benchmarks", "lv_gtk_benchmarks")
     binary = os.path.join(BUILD, "lumioveyra")
     site = game_support.Site(REPO)
     marks = game_support.Marks(site)

@@ -14,6 +14,9 @@ RECOMMENDED_ENTER = (107, 285)  # the recommended server's button in the server-
 ACCOUNT, TRIAL_ACCOUNT = "10001_8888.exe", "10002_8888.exe"  # the demo site's accounts
 WORK_AREA = (0, 0, SCREEN_WIDTH, SCREEN_HEIGHT)  # openbox without a panel
 CHAT_LIBRARY = "ChatDesk_gm.so"  # built beside the program
+LEAVE_QUESTION = "退出提示"  # the question before the game window goes
+PAY_PANEL = (SCREEN_WIDTH - 400, 40, 238, 270)  # the scan-to-pay panel in a maximised game window
+PAY_CLOSE = (220, 15)  # its close button, in the panel
 
 
 GAME_PAGE = "/game/play"
@@ -103,3 +106,13 @@ def toolbar(width):
 
 def at(window_geometry, point):
     return window_geometry[0] + point[0], window_geometry[1] + point[1]
+
+
+def qr_code_rect(panel):
+    """Where the payment page draws its code, in a panel at `panel` (screen coordinates)."""
+    return panel[0] + 70, panel[1] + 90, 90, 90
+
+
+def qr_code_in(rgb):
+    """Whether RGB bytes of the code's place show a code: black and white modules."""
+    return min(rgb) < 60 and max(rgb) > 200

@@ -16,10 +16,10 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from desktop_support import SCREEN_HEIGHT, SCREEN_WIDTH, run_tests, wait_until  # noqa: E402
-from game_support import TRIAL_ACCOUNT, Site, open_game, start, toolbar  # noqa: E402
+from game_support import (PAY_CLOSE, PAY_PANEL, TRIAL_ACCOUNT, Site, open_game, qr_code_in,  # noqa: E402
+                          qr_code_rect, start, toolbar)
 
 ACTIVATION = ((SCREEN_WIDTH - 479) // 2, (SCREEN_HEIGHT - 287) // 2, 479, 287)  # centred in the maximised game
-PAY = (SCREEN_WIDTH - 400, 40, 238, 270)
 RESTORED_PAY = (33 + 1300 - 400, 21 + 40, 238, 270)  # the window restored to 1300 x 688 at (33, 21)
 CLEAN_QUESTION = "清除提示"
 SCENE_SCRIPT = "/static/game/scene.js"
@@ -71,10 +71,7 @@ def gold_button(desktop, panel):
 
 def qr_code(desktop, panel):
     """The payment page's code: black and white modules in the middle of the panel."""
-    def painted(shot):
-        code = desktop.crop_rgb(shot, panel[0] + 70, panel[1] + 90, 90, 90)
-        return min(code) < 60 and max(code) > 200
-    return painted
+    return lambda shot: qr_code_in(desktop.crop_rgb(shot, *qr_code_rect(panel)))
 
 
 def test_the_activation_panel_binds_and_closes(desktop, binary):
@@ -118,14 +115,14 @@ def test_the_activation_panel_binds_and_closes(desktop, binary):
 def test_the_payment_panel_follows_the_window_sends_links_out_and_closes(desktop, binary):
     program, game = game_with_page(desktop, binary)
     desktop.click(*toolbar(SCREEN_WIDTH)["pay"])
-    panel_shown(desktop, "panels-pay", PAY, qr_code(desktop, PAY))
-    desktop.click(*inside(PAY, 196, 258))  # "更多支付方式", a new-window link
+    panel_shown(desktop, "panels-pay", PAY_PANEL, qr_code(desktop, PAY_PANEL))
+    desktop.click(*inside(PAY_PANEL, 196, 258))  # "更多支付方式", a new-window link
     wait_until(lambda: program.opened() == [SITE.base + "/?g=vy"], "the link in the user's browser")
 
     desktop.click(600, 20, repeat=2)  # restore: the panel keeps its place at the right of the caption
     wait_until(lambda: desktop.geometry(game)[2] == 1300, "the restored window")
     panel_shown(desktop, "panels-pay-restored", RESTORED_PAY, qr_code(desktop, RESTORED_PAY))
-    desktop.click(*inside(RESTORED_PAY, 220, 15))  # the panel's close button
+    desktop.click(*inside(RESTORED_PAY, *PAY_CLOSE))
     panel_gone(desktop, "panels-pay-closed", RESTORED_PAY, qr_code(desktop, RESTORED_PAY))
 
 

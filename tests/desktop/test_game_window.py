@@ -15,11 +15,10 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from desktop_support import SCREEN_HEIGHT, SCREEN_WIDTH, run_tests, wait_until  # noqa: E402
-from game_support import (TITLE, TRIAL_ACCOUNT, WORK_AREA, Site, at, open_game,  # noqa: E402
+from game_support import (LEAVE_QUESTION, TITLE, TRIAL_ACCOUNT, WORK_AREA, Site, at, open_game,  # noqa: E402
                           page_window, toolbar)
 import game_support  # noqa: E402
 
-QUESTION_TITLE = "退出提示"
 RESTORED = (33, 21, 1300, 688)
 QUICK_LINK = (175, 75)  # the server list's "快速开始" link, to an address with "client = 1"  # centred on 1366 x 768, lifted by 37 for a task bar
 GOLD = (196, 148, 66)  # the frame's outer line
@@ -164,15 +163,15 @@ def test_leaving_asks_and_ok_brings_back_a_reloaded_server_list(desktop, binary)
     game = open_game(desktop, program, launcher)
     buttons = toolbar(SCREEN_WIDTH)
     desktop.click(*buttons["close"])
-    box = wait_until(lambda: program.windows(QUESTION_TITLE), "the question before leaving")[0]
+    box = wait_until(lambda: program.windows(LEAVE_QUESTION), "the question before leaving")[0]
     desktop.screenshot("game-leave-question")
     desktop.key(box, "Escape")  # Cancel: the game goes on
-    wait_until(lambda: not program.windows(QUESTION_TITLE), "the question to go")
+    wait_until(lambda: not program.windows(LEAVE_QUESTION), "the question to go")
     assert game in program.windows(TITLE)
 
     loads = SITE.list_loads()
     desktop.click(*buttons["server"])  # choose server asks the same
-    box = wait_until(lambda: program.windows(QUESTION_TITLE), "the question for choosing another server")[0]
+    box = wait_until(lambda: program.windows(LEAVE_QUESTION), "the question for choosing another server")[0]
     desktop.key(box, "Return")  # OK
     wait_until(lambda: desktop.geometry(game) is None, "the game window to go")
     wait_until(lambda: launcher in program.windows(TITLE), "the launcher to come back")

@@ -103,13 +103,20 @@ class GameTest : public ::testing::Test {
       platform().PostMessage(launcher->GetSafeHwnd(), WM_BACK_TO_LAUNCHER, 0, 0);
       desk.Pump();
     }
+    EXPECT_TRUE(WaitForWorkersGone(150)) << "a worker of the game window is still running";
+    game = nullptr;
+  }
+
+  // Until no worker of a closed game window holds its shared state, the
+  // desktop's clock moved on by `step_ms` each time round; false if that takes
+  // unreasonably long.
+  bool WaitForWorkersGone(unsigned step_ms) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!shared.expired() && std::chrono::steady_clock::now() < deadline) {
-      desk.Advance(150);
+      if (step_ms) desk.Advance(step_ms);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_TRUE(shared.expired()) << "a worker of the game window is still running";
-    game = nullptr;
+    return shared.expired();
   }
 
   // Until the game window's workers have ended and their last drawing has run.
