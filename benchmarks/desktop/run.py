@@ -11,9 +11,11 @@ measures:
   start   exec -> the server-list page's load event, which the page reports
           to the demo site (both on the machine's monotonic clock);
   PSS     the process tree's proportional set size (the UI process and the
-          web engine's processes) 2 s after that load;
+          web engine's processes) 15 s after the start, the client's usage
+          report sent;
   fps     requestAnimationFrame on the demo game page over 5 s: in the
-          client's game window, and in the yardstick at the same page size;
+          client's game window maximised and then restored (the page loaded
+          again with F9), and in the yardstick at the same page sizes;
   rest    the client's UI process's CPU time over 30 s with the game window
           open on a still game page, the blinking buttons and the heartbeat
           running (once, after the pairs);
@@ -42,11 +44,13 @@ sys.path.insert(0, os.path.join(REPO, "tests", "desktop"))
 import game_support  # noqa: E402
 from desktop_support import Desktop, PAGE_SIZE  # noqa: E402
 
-SETTLE_S = 2       # from the page's load to the memory reading
+SETTLE_S = 2       # from the still game page's load to the rest reading
+PSS_AT_S = 15      # from the start to the memory reading: the usage report has gone out
 REST_S = 30        # the client at rest, game window open
 FPS_WAIT_S = 20    # the game page's count takes 6 s
 OPENINGS = 30      # game openings, the pairs' included, that must all keep drawing
-GOALS = {"start": 1.05, "pss_mb": 10.0, "fps": 0.97, "rest_cpu": 1.0, "hover_less": 20}
+GOALS = {"start": 1.00, "pss_mb": 5.0, "fps": 1.00, "rest_cpu": 0.5, "hover_less": 20}
+SIZES = {"fps": "maximised", "fps_restored": "restored"}  # the game's frame rates, by window
 
 
 # --- The demo site's marks ---------------------------------------------------
@@ -64,21 +68,35 @@ def frame_count(marks):
 
 # --- One run each ------------------------------------------------------------
 
+def memory_at_start_plus(started, pid):
+    """The process tree's memory PSS_AT_S after `started`."""
+    time.sleep(max(0.0, started + PSS_AT_S - time.monotonic()))
+    return memory(pid)
+
+
 def client_run(desktop, site, marks, binary):
-    """The client's start, memory and game frame rate; the page addresses for the yardstick."""
+    """The client's start, memory and game frame rates; the pages (and their sizes) for the yardstick."""
     marks.clear()
     program, launcher = start_client(desktop, site, binary)
     loaded = marks.wait("load", LIST_PAGE)
-    time.sleep(SETTLE_S)
     figures = dict(start_ms=(loaded["at"] - program.started) * 1000)
-    figures["pss"], figures["ui_pss"], figures["ui_anon"] = memory(program.proc.pid)
-    game_support.open_game(desktop, program, launcher)
-    fps = frame_count(marks)
+    figures["pss"], figures["ui_pss"], figures["ui_anon"] = memory_at_start_plus(program.started, program.proc.pid)
+    game = game_support.open_game(desktop, program, launcher)
+    maximised = frame_count(marks)
+    restored = None
+    if maximised:
+        game_support.restore(desktop, game)
+        marks.clear()
+        desktop.key(game, "F9")  # the page counts its frames again at its new size
+        restored = frame_count(marks)
     desktop.close_programs()
-    if not fps:
+    if not restored:
         return None  # a stalled opening: no frame rate, and no page size for the yardstick
-    figures["fps"] = float(fps["fps"])
-    return figures, loaded["page"], (fps["page"], int(fps["width"]), int(fps["height"]))
+    games = []
+    for key, fps in zip(SIZES, (maximised, restored)):
+        figures[key] = float(fps["fps"])
+        games.append((fps["page"], int(fps["width"]), int(fps["height"])))
+    return figures, loaded["page"], games
 
 
 def opening_stalls(desktop, site, marks, binary):
@@ -107,23 +125,23 @@ def stop(proc):
     proc.wait(10)
 
 
-def bare_run(desktop, site, marks, list_page, game, data_home):
+def bare_run(desktop, site, marks, list_page, games, data_home):
     marks.clear()
     started, proc = bare(desktop, site.base + list_page, PAGE_SIZE, data_home)
     loaded = marks.wait("load", LIST_PAGE)
-    time.sleep(SETTLE_S)
     figures = dict(start_ms=(loaded["at"] - started) * 1000)
-    figures["pss"], figures["ui_pss"], figures["ui_anon"] = memory(proc.pid)
+    figures["pss"], figures["ui_pss"], figures["ui_anon"] = memory_at_start_plus(started, proc.pid)
     stop(proc)
-    game_page, width, height = game
-    _, proc = bare(desktop, site.base + game_page, (width, height), data_home)
-    try:
-        fps = frame_count(marks)
-    finally:
-        stop(proc)
-    if not fps:
-        raise RuntimeError("the yardstick's game page stopped drawing: no frame rate to compare with")
-    figures["fps"] = float(fps["fps"])
+    for key, (game_page, width, height) in zip(SIZES, games):
+        marks.clear()
+        _, proc = bare(desktop, site.base + game_page, (width, height), data_home)
+        try:
+            fps = frame_count(marks)
+        finally:
+            stop(proc)
+        if not fps:
+            raise RuntimeError("the yardstick's game page stopped drawing: no frame rate to compare with")
+        figures[key] = float(fps["fps"])
     return figures
 
 
@@ -188,11 +206,13 @@ def chart(path, client, bare, rest):
         return [("client", client[key], f"{client[key]:.{digits}f} {unit}", CLIENT_COLOUR),
                 ("bare", bare[key], f"{bare[key]:.{digits}f} {unit}", BARE_COLOUR)]
     panels = [
-        ("start to list loaded", pair("start_ms", "ms"), (bare["start_ms"] * GOALS["start"], "goal: bare x 1.05")),
-        ("PSS 2 s after load", pair("pss", "MB"), (bare["pss"] + GOALS["pss_mb"], "goal: bare + 10 MB")),
-        ("game frames per second", pair("fps", "fps", 1), (bare["fps"] * GOALS["fps"], "goal: bare x 0.97")),
+        ("start to list loaded", pair("start_ms", "ms"), (bare["start_ms"] * GOALS["start"], "goal: bare x 1.00")),
+        (f"PSS {PSS_AT_S} s after start", pair("pss", "MB"), (bare["pss"] + GOALS["pss_mb"], "goal: bare + 5 MB")),
+        ("game fps, maximised", pair("fps", "fps", 1), (bare["fps"] * GOALS["fps"], "goal: bare x 1.00")),
+        ("game fps, restored", pair("fps_restored", "fps", 1),
+         (bare["fps_restored"] * GOALS["fps"], "goal: bare x 1.00")),
         ("client at rest, 30 s", [("UI process", rest, f"{rest:.2f} % CPU", CLIENT_COLOUR)],
-         (GOALS["rest_cpu"], "goal: under 1 % of a core")),
+         (GOALS["rest_cpu"], "goal: under 0.5 % of a core")),
     ]
     args = []
     for i, (title, bars, goal) in enumerate(panels):
@@ -233,9 +253,9 @@ def main():
                     if stalls > runs:
                         break
                     continue
-                client, list_page, game = measured
+                client, list_page, games = measured
                 with Desktop(REPO) as desktop:
-                    yardstick = bare_run(desktop, site, marks, list_page, game, data_home)
+                    yardstick = bare_run(desktop, site, marks, list_page, games, data_home)
                 clients.append(client)
                 bares.append(yardstick)
                 print(f"run {len(clients)}: client {describe(client)}\n       bare   {describe(yardstick)}", flush=True)
@@ -258,7 +278,8 @@ def main():
 
 def describe(run):
     return (f"start {run['start_ms']:6.0f} ms  PSS {run['pss']:6.1f} MB (UI {run['ui_pss']:5.1f}, "
-            f"its anonymous {run['ui_anon']:5.1f})  game {run['fps']:5.1f} fps")
+            f"its anonymous {run['ui_anon']:5.1f})  game {run['fps']:5.1f} fps maximised, "
+            f"{run['fps_restored']:5.1f} restored")
 
 
 def report(clients, bares, rest, stalls, compose, chart_path):
@@ -266,7 +287,7 @@ def report(clients, bares, rest, stalls, compose, chart_path):
     bare = {key: median_of(bares, key) for key in bares[0]}
     start_ratio = statistics.median(c["start_ms"] / b["start_ms"] for c, b in zip(clients, bares))
     pss_more = statistics.median(c["pss"] - b["pss"] for c, b in zip(clients, bares))
-    fps_ratio = statistics.median(c["fps"] / b["fps"] for c, b in zip(clients, bares))
+    fps_ratios = {key: statistics.median(c[key] / b[key] for c, b in zip(clients, bares)) for key in SIZES}
     first, copy = compose["BM_ComposeFirstCall"], compose["BM_CopySurface"]
     hover, whole = compose["BM_HoverInputShape"], compose["BM_HoverWholeInputShape"]
     print(f"\nmedians of {len(clients)} runs each")
@@ -274,12 +295,13 @@ def report(clients, bares, rest, stalls, compose, chart_path):
     stalled, openings = stalls
     verdicts = [
         (f"stalled game openings           {stalled} of {openings}  goal 0", stalled == 0),
-        (f"start ratio (median of pairs)   {start_ratio:.3f}   goal <= {GOALS['start']}", start_ratio <= GOALS["start"]),
-        (f"PSS over bare (median of pairs) {pss_more:+.1f} MB goal <= +{GOALS['pss_mb']:.0f} MB",
+        (f"start ratio (median of pairs)   {start_ratio:.3f}   goal <= {GOALS['start']:.2f}", start_ratio <= GOALS["start"]),
+        (f"PSS over bare at {PSS_AT_S} s        {pss_more:+.1f} MB goal <= +{GOALS['pss_mb']:.0f} MB",
          pss_more <= GOALS["pss_mb"]),
-        (f"game fps ratio (median of pairs) {fps_ratio:.3f}  goal >= {GOALS['fps']}", fps_ratio >= GOALS["fps"]),
+        *((f"game fps ratio, {window:9s}       {fps_ratios[key]:.3f}   goal >= {GOALS['fps']:.2f}",
+           fps_ratios[key] >= GOALS["fps"]) for key, window in SIZES.items()),
         (f"UI process at rest, {REST_S} s        {rest * REST_S / 100:.2f} s of CPU = {rest:.2f} % of a core  "
-         f"goal < {GOALS['rest_cpu']:.0f} %",
+         f"goal < {GOALS['rest_cpu']} %",
          rest < GOALS["rest_cpu"]),
         (f"first composition / copy        {first:.0f} us / {copy:.0f} us = {first / copy:.2f}  goal <= 2",
          first <= 2 * copy),

@@ -17,6 +17,7 @@ CHAT_LIBRARY = "ChatDesk_gm.so"  # built beside the program
 LEAVE_QUESTION = "退出提示"  # the question before the game window goes
 PAY_PANEL = (SCREEN_WIDTH - 400, 40, 238, 270)  # the scan-to-pay panel in a maximised game window
 PAY_CLOSE = (220, 15)  # its close button, in the panel
+RESTORED = (33, 21, 1300, 688)  # the game window restored: where the window manager puts it
 
 
 GAME_PAGE = "/game/play"
@@ -89,6 +90,13 @@ def open_game(desktop, program, launcher):
     return wait_until(lambda: next((w for w in program.windows(TITLE) if w != launcher and
                                     desktop.geometry(w) == WORK_AREA), None),
                       "the game window, maximised onto the work area", timeout=15)
+
+
+def restore(desktop, game):
+    """Restores the maximised game window with a double click on its free caption, as a player does."""
+    desktop.click(600, 20, repeat=2)
+    wait_until(lambda: desktop.geometry(game) == RESTORED, f"the restored window at {RESTORED}"
+               f" (it is at {desktop.geometry(game)})")
 
 
 def toolbar(width):

@@ -17,7 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from desktop_support import SCREEN_HEIGHT, SCREEN_WIDTH, run_tests, wait_until  # noqa: E402
 from game_support import (PAY_CLOSE, PAY_PANEL, TRIAL_ACCOUNT, Site, open_game, qr_code_in,  # noqa: E402
-                          qr_code_rect, start, toolbar)
+                          qr_code_rect, restore, start, toolbar)
 
 ACTIVATION = ((SCREEN_WIDTH - 479) // 2, (SCREEN_HEIGHT - 287) // 2, 479, 287)  # centred in the maximised game
 RESTORED_PAY = (33 + 1300 - 400, 21 + 40, 238, 270)  # the window restored to 1300 x 688 at (33, 21)
@@ -119,8 +119,7 @@ def test_the_payment_panel_follows_the_window_sends_links_out_and_closes(desktop
     desktop.click(*inside(PAY_PANEL, 196, 258))  # "更多支付方式", a new-window link
     wait_until(lambda: program.opened() == [SITE.base + "/?g=vy"], "the link in the user's browser")
 
-    desktop.click(600, 20, repeat=2)  # restore: the panel keeps its place at the right of the caption
-    wait_until(lambda: desktop.geometry(game)[2] == 1300, "the restored window")
+    restore(desktop, game)  # the panel keeps its place at the right of the caption
     panel_shown(desktop, "panels-pay-restored", RESTORED_PAY, qr_code(desktop, RESTORED_PAY))
     desktop.click(*inside(RESTORED_PAY, *PAY_CLOSE))
     panel_gone(desktop, "panels-pay-closed", RESTORED_PAY, qr_code(desktop, RESTORED_PAY))

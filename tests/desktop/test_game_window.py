@@ -15,11 +15,10 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from desktop_support import SCREEN_HEIGHT, SCREEN_WIDTH, run_tests, wait_until  # noqa: E402
-from game_support import (LEAVE_QUESTION, TITLE, TRIAL_ACCOUNT, WORK_AREA, Site, at, open_game,  # noqa: E402
+from game_support import (LEAVE_QUESTION, RESTORED, TITLE, TRIAL_ACCOUNT, WORK_AREA, Site, at, open_game,  # noqa: E402
                           page_window, toolbar)
 import game_support  # noqa: E402
 
-RESTORED = (33, 21, 1300, 688)
 QUICK_LINK = (175, 75)  # the server list's "快速开始" link, to an address with "client = 1"  # centred on 1366 x 768, lifted by 37 for a task bar
 GOLD = (196, 148, 66)  # the frame's outer line
 TITLE_COLOUR = (228, 209, 13)
@@ -122,9 +121,7 @@ def test_loadgame_link_loads_the_next_scene_and_f9_comes_back(desktop, binary):
 def test_the_frame_restores_moves_resizes_maximises_and_minimises(desktop, binary):
     program, launcher = start(desktop, binary)
     game = open_game(desktop, program, launcher)
-    desktop.click(600, 20, repeat=2)  # a double click on the free caption
-    wait_until(lambda: desktop.geometry(game) == RESTORED, f"the restored window at {RESTORED}"
-               f" (it is at {desktop.geometry(game)})")
+    game_support.restore(desktop, game)
     time.sleep(1)  # the page follows the new size
     desktop.screenshot("game-restored")
 
