@@ -140,7 +140,7 @@ def bare_run(desktop, site, marks, list_page, games, data_home):
         finally:
             stop(proc)
         if not fps:
-            raise RuntimeError("the yardstick's game page stopped drawing: no frame rate to compare with")
+            return None  # the bare engine's page stalled as well: no frame rate to compare with
         figures[key] = float(fps["fps"])
     return figures
 
@@ -256,6 +256,10 @@ def main():
                 client, list_page, games = measured
                 with Desktop(REPO) as desktop:
                     yardstick = bare_run(desktop, site, marks, list_page, games, data_home)
+                if not yardstick:
+                    print("the yardstick's game page stopped drawing after its first frame; the pair runs again",
+                          flush=True)
+                    continue
                 clients.append(client)
                 bares.append(yardstick)
                 print(f"run {len(clients)}: client {describe(client)}\n       bare   {describe(yardstick)}", flush=True)
